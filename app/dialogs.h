@@ -1,0 +1,45 @@
+// The seam for everything modal: file dialogs, message boxes and the name prompt. The window asks
+// through it; the program answers with real Qt dialogs and tests answer with scripted replies.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace zmu {
+
+// What a file dialog keeps between runs, as the window sets it up. The dialog reads it and, when
+// confirmed, leaves the chosen file in fileName.
+struct FileDialogState {
+    QString filter;      // "Description (*.EXT)|*.EXT", one pair
+    QString fileName;    // preset before, the chosen file after
+    QString initialDir;  // the folder shown first
+    QString defaultExt;  // ".txt"
+    bool overwritePrompt = true;
+};
+
+enum class MessageKind {
+    Error,  // error icon, OK
+    Plain,  // no icon, OK
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Each returns false on Cancel, leaving state.fileName as it was.
+    virtual bool runOpenDialog(QWidget* parent, FileDialogState& state) = 0;
+    virtual bool runSaveDialog(QWidget* parent, FileDialogState& state) = 0;
+
+    // A modal box with an OK button; texts are shown as plain text.
+    virtual void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
+                             const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // An input box with one edit field preset with preset (selected in full); OK gives the edited
+    // text, Cancel gives preset.
+    virtual QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
+                             int maxLength) = 0;
+};
+
+}  // namespace zmu

@@ -1,0 +1,43 @@
+// Whole-file reading and writing that reports every failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zmu {
+
+// Reads the whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// A file written in pieces. Every failed write, flush or close is remembered, so that a full disk
+// is never reported as success.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file, or empties it when it exists.
+    bool create(const std::string& path);
+    bool append(const void* data, std::size_t size);
+    bool append(std::string_view bytes) { return append(bytes.data(), bytes.size()); }
+    // Flushes and closes; false when anything written since create() did not reach the file.
+    bool close();
+    bool isOpen() const { return file_ != nullptr; }
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Writes bytes to a temporary file next to path and renames it over path, so an interrupted run
+// leaves the old file whole.
+bool replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace zmu

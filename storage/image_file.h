@@ -1,0 +1,23 @@
+// The cassette image file (*.zmu): 80 zone images, the catalog working area, then a listing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "storage/catalog.h"
+#include "storage/memory_map.h"
+
+namespace zmu {
+
+inline constexpr std::size_t kImageZonesBytes = std::size_t{kZoneCount} * kZoneImageBytes;  // 327680
+inline constexpr std::size_t kImageCatalogOffset = kImageZonesBytes;
+inline constexpr std::size_t kImageDataBytes = kImageZonesBytes + kCatalogAreaBytes;  // 330280
+
+// The listing written after the catalog area: the 50-byte heading, then one
+// "Zone - %2d    Prog - %s\r\n" line per row, with the names as the zone list shows them.
+std::string catalogListing(const ZoneNames& names);
+
+// "yyyy_mm_dd.ZMU".
+std::string defaultImageFileName(int year, int month, int day);
+
+}  // namespace zmu
