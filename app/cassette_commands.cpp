@@ -1,0 +1,2 @@
+// Placeholder until the commands land.
+#include "app/Uglob.h"
