@@ -39,7 +39,7 @@ inline constexpr int kReportStatusOffset = 3;
 inline constexpr int kReportDataOffset = 5;
 
 class Uusb {
-public:
+  public:
     using Report = std::array<std::uint8_t, kReportBytes>;
 
     Uusb(HidBackend& backend, TransferObserver& observer, LinkClock& clock);
@@ -67,7 +67,19 @@ public:
     const Report& outgoingReport() const { return outgoing_; }
     const Report& incomingReport() const { return incoming_; }
 
-private:
+  private:
+    bool send();
+    bool receive();
+    void setCommand(std::uint16_t command);
+    void setParameter(std::uint16_t parameter);
+    // Command 5 and its reply, with the status byte preset first: false when either exchange
+    // failed.
+    bool requestStatus();
+    // Loads, commits and polls one block: 0, 240, 244 or 255.
+    int writeOneBlock(std::uint16_t block, const std::uint8_t* bytes);
+    bool readOneBlock(std::uint16_t block, std::uint8_t* bytes);
+    void finishTransfer();
+
     HidBackend& backend_;
     TransferObserver& observer_;
     LinkClock& clock_;

@@ -20,7 +20,7 @@
 namespace zmu {
 
 class AdapterEmulator final : public HidBackend {
-public:
+  public:
     using Block = std::array<std::uint8_t, 256>;
 
     struct LogEntry {
@@ -41,7 +41,8 @@ public:
     bool moduleLoaded() const override;
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
     HidHandle open(const std::string& path) override;
-    bool sendFeatureReport(HidHandle handle, const std::uint8_t* report, std::size_t length) override;
+    bool sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                           std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override;
 
@@ -60,29 +61,31 @@ public:
     // --- The USB side ---------------------------------------------------------------------------
     // The adapter's path in the enumeration.
     static constexpr const char* kAdapterPath = "emulated:adapter";
-    void setLibraryMissing(bool missing);        // load() binds nothing; enumerate() finds nothing
-    void setEntryPointMissing(bool missing);     // the library loads but is incomplete
+    void setLibraryMissing(bool missing);     // load() binds nothing; enumerate() finds nothing
+    void setEntryPointMissing(bool missing);  // the library loads but is incomplete
     void plugIn();
-    void unplug();                                // every later exchange fails; leaves the enumeration
+    void unplug();  // every later exchange fails; leaves the enumeration
     bool pluggedIn() const;
-    // Devices listed ahead of the adapter in enumeration order (a foreign device, a second adapter).
-    // A second adapter at 0x0483/0x5711 answers like the first.
+    // Devices listed ahead of the adapter in enumeration order (a foreign device, a second
+    // adapter). A second adapter at 0x0483/0x5711 answers like the first.
     void addDeviceAhead(std::uint16_t vendorId, std::uint16_t productId, std::string path);
     void addDeviceBehind(std::uint16_t vendorId, std::uint16_t productId, std::string path);
     void setOpenFails(const std::string& path, bool fails);
     int openHandleCount() const;
 
-    // --- Faults, armed ahead of time --------------------------------------------------------------
-    // Exchanges (sends and receives) are counted from 1 since construction or clearLog().
+    // --- Faults, armed ahead of time
+    // -------------------------------------------------------------- Exchanges (sends and receives)
+    // are counted from 1 since construction or clearLog().
     int exchangeCount() const;
     void failSendNumber(int n);            // the n-th send from now fails (1 = the next one)
     void failReceiveNumber(int n);         // the n-th receive from now fails
     void unplugAtExchange(int n);          // the n-th exchange from now and every later one fail
     void removeCassetteAtExchange(int n);  // the cassette leaves just before the n-th exchange
     void insertCassetteAtExchange(int n);
-    void setBusyPolls(int polls);          // every commit keeps bit 1 set for this many status requests
-    void setBusyForever(bool forever);     // commits never finish
-    void failWriteAtBlock(std::uint16_t block);  // a commit of this block sets bit 2 and writes nothing
+    void setBusyPolls(int polls);  // every commit keeps bit 1 set for this many status requests
+    void setBusyForever(bool forever);  // commits never finish
+    void failWriteAtBlock(
+        std::uint16_t block);  // a commit of this block sets bit 2 and writes nothing
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
 
@@ -92,7 +95,7 @@ public:
     // The sends only, as (command, parameter) pairs.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> sentCommands() const;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

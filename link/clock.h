@@ -6,14 +6,16 @@
 namespace zmu {
 
 class LinkClock {
-public:
+  public:
     virtual ~LinkClock() = default;
     virtual std::chrono::steady_clock::time_point now() = 0;
 };
 
 class SteadyLinkClock final : public LinkClock {
-public:
-    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+  public:
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
 };
 
 }  // namespace zmu

@@ -1,8 +1,8 @@
 // The seam between the device link and the platform's HID library.
 //
 // Report rule, stated once for the whole program: the adapter's feature report is 64 bytes long and
-// has no report ID. Every buffer handed to sendFeatureReport and getFeatureReport is 65 bytes: byte 0
-// holds the report ID 0 and the 64 bytes on the wire are bytes 1..64. The length passed includes
+// has no report ID. Every buffer handed to sendFeatureReport and getFeatureReport is 65 bytes: byte
+// 0 holds the report ID 0 and the 64 bytes on the wire are bytes 1..64. The length passed includes
 // byte 0.
 #pragma once
 
@@ -29,7 +29,7 @@ struct HidLibraryBinding {
 };
 
 class HidBackend {
-public:
+  public:
     virtual ~HidBackend() = default;
 
     // Binds the HID library once. Entry points that were not found are never called: the calls that
@@ -39,10 +39,12 @@ public:
 
     // The present HID interfaces with these ids, in the platform's enumeration order; 0 for an id
     // matches every value.
-    virtual std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    virtual std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId,
+                                                 std::uint16_t productId) = 0;
     // Opens with the access that feature reports need; kNoHidHandle on failure.
     virtual HidHandle open(const std::string& path) = 0;
-    virtual bool sendFeatureReport(HidHandle handle, const std::uint8_t* report, std::size_t length) = 0;
+    virtual bool sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                                   std::size_t length) = 0;
     // Fills report (byte 0 holds the report ID) and returns true when the report arrived.
     virtual bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) = 0;
     virtual void close(HidHandle handle) = 0;

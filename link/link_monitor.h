@@ -9,7 +9,7 @@ enum class IndicatorColour { Panel, Red, Green };
 
 // What a tick does to the window.
 class LinkMonitorView {
-public:
+  public:
     virtual ~LinkMonitorView() = default;
     virtual void setUsbIndicator(IndicatorColour colour) = 0;
     virtual void setZmuIndicator(IndicatorColour colour) = 0;
@@ -18,14 +18,14 @@ public:
 };
 
 class LinkMonitor {
-public:
+  public:
     // One tick: status request, indicators, discovery on 95, handle dropped on 255, catalog re-read
     // on every change into status 0.
     void tick(Uusb& link, LinkMonitorView& view);
     // The status the previous tick received (0 at start).
     int tag() const { return tag_; }
 
-private:
+  private:
     int tag_ = 0;
 };
 
