@@ -17,7 +17,7 @@ inline constexpr int kBufferWords = 4096;
 // parse buffer. A checksum may start at any word of the run (0 for the transfer buffer, 4096 for
 // the parse buffer). Owned by the window for the whole run of the program.
 class Buffers {
-public:
+  public:
     std::span<std::uint16_t> run() { return words_; }
     std::span<const std::uint16_t> run() const { return words_; }
     std::span<std::uint16_t, kBufferWords> transfer() {
@@ -37,7 +37,7 @@ public:
     bool ZoneChecksum(int start);
     std::uint16_t lastChecksum() const { return lastChecksum_; }
 
-private:
+  private:
     std::array<std::uint16_t, 2 * kBufferWords> words_{};
     std::uint16_t lastChecksum_ = 0;
 };

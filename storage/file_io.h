@@ -16,7 +16,7 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // A file written in pieces. Every failed write, flush or close is remembered, so that a full disk
 // is never reported as success.
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -31,7 +31,7 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     bool failed() const { return failed_; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };

@@ -23,6 +23,8 @@ inline constexpr int kWord2001 = 2001;
 inline constexpr int kOnesFirstWord = 2011;  // words 2011..2023 hold 1
 inline constexpr int kOnesLastWord = 2023;
 
-constexpr int zoneFirstBlock(int zone) { return kZoneBlockStride * zone; }
+constexpr int zoneFirstBlock(int zone) {
+    return kZoneBlockStride * zone;
+}
 
 }  // namespace zmu

@@ -1,0 +1,149 @@
+#include "storage/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace zmu {
+namespace {
+
+using zmu::testing::TempDir;
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+std::size_t entriesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(ReadWholeFile, GivesEveryByteOrNothing) {
+    TempDir dir;
+    const std::string bytes = std::string("a\0b\r\n\xFF", 6) + std::string(200000, 'z');
+    writeFile(dir.file("f.bin"), bytes);
+    EXPECT_EQ(readWholeFile(dir.file("f.bin")), bytes);
+    writeFile(dir.file("empty"), "");
+    EXPECT_EQ(readWholeFile(dir.file("empty")), std::string());
+    EXPECT_FALSE(readWholeFile(dir.file("missing")).has_value());
+    EXPECT_FALSE(readWholeFile(dir.path().string()).has_value());  // a folder
+}
+
+TEST(OutputFile, WritesPiecesAndReportsSuccess) {
+    TempDir dir;
+    OutputFile out;
+    ASSERT_TRUE(out.create(dir.file("out")));
+    EXPECT_TRUE(out.append("abc"));
+    EXPECT_TRUE(out.append("\0d", 2));
+    EXPECT_TRUE(out.close());
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(readWholeFile(dir.file("out")), std::string("abc\0d", 5));
+}
+
+TEST(OutputFile, FullDiskIsReportedByClose) {
+    OutputFile out;
+    ASSERT_TRUE(out.create("/dev/full"));
+    out.append(std::string(100, 'x'));  // may only fill the stream's buffer
+    EXPECT_FALSE(out.close());
+    EXPECT_TRUE(out.failed());
+}
+
+TEST(OutputFile, FileThatCannotBeCreatedFailsAndSoDoesWritingToIt) {
+    TempDir dir;
+    OutputFile out;
+    EXPECT_FALSE(out.create(dir.file("no/such/folder/out")));
+    EXPECT_FALSE(out.append("x"));
+    EXPECT_FALSE(out.close());
+}
+
+TEST(OutputFile, DestructorClosesTheFile) {
+    TempDir dir;
+    {
+        OutputFile out;
+        ASSERT_TRUE(out.create(dir.file("out")));
+        out.append("kept");
+    }
+    EXPECT_EQ(readWholeFile(dir.file("out")), "kept");
+}
+
+TEST(ReplaceFileAtomically, ReplacesTheFileKeepingItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.file("image.zmu");
+    writeFile(path, "old contents");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(replaceFileAtomically(path, std::string("new\0bytes", 9)));
+    EXPECT_EQ(readWholeFile(path), std::string("new\0bytes", 9));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);  // no temporary file left
+}
+
+TEST(ReplaceFileAtomically, CreatesAFileThatDidNotExist) {
+    TempDir dir;
+    ASSERT_TRUE(replaceFileAtomically(dir.file("new.zmu"), "fresh"));
+    EXPECT_EQ(readWholeFile(dir.file("new.zmu")), "fresh");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(ReplaceFileAtomically, FolderThatDoesNotExistFailsAndLeavesNothing) {
+    TempDir dir;
+    EXPECT_FALSE(replaceFileAtomically(dir.file("missing/image.zmu"), "bytes"));
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
+}
+
+TEST(ReplaceFileAtomically, PathThatIsAFolderFailsAndLeavesItAndNoTemporaryFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    EXPECT_FALSE(replaceFileAtomically(dir.file("sub"), "bytes"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A file size limit makes the write fail half way, as a full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(ReplaceFileAtomically, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.file("image.zmu");
+    const std::string old(1000, 'o');
+    writeFile(path, old);
+    bool replaced = true;
+    {
+        FileSizeLimit limit(4096);
+        replaced = replaceFileAtomically(path, std::string(100000, 'n'));
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(readWholeFile(path), old);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+}  // namespace
+}  // namespace zmu
