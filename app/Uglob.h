@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -37,7 +38,7 @@ struct WindowEnvironment {
 class TForm1 : public QWidget, private TransferObserver, private LinkMonitorView {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(WindowEnvironment env, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -104,7 +105,10 @@ public:
     void appendMemoLine(const std::string& cp1251Line);
     void clearMemo();
 
-    // Names in column 1 of the zone list, as Windows-1251 bytes.
+    // Names in column 1 of the zone list, as Windows-1251 bytes. TAB has 81 rows: row r (1..80)
+    // stands for zone r - 1, with its label in column 0 and its name in column 1; row 0 holds the
+    // two heading cells. Row 0 stays hidden in the list's body and its cells are shown as the
+    // list's fixed heading (TAB's horizontal header items carry the same texts).
     ZoneNames zoneNames() const;
     void setZoneNames(const ZoneNames& names);
     int selectedRow() const;
@@ -112,10 +116,20 @@ public:
     // The application title (kept equal to the window caption).
     QString applicationTitle() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
+    void buildControls();
+    void wireControls();
+    void setHeading(int column, const QString& text);
+    void setIndicator(QLabel* indicator, IndicatorColour colour);
+    void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
+    // A command or a tick is under way: the buffers and the link are in use.
+    bool busy() const { return commandDepth_ > 0 || tickRunning_; }
+    void closeIfPending();
+
     // Runs a handler as one command: no second command starts while it runs, an exception it throws
     // is shown in an error box, and a close asked for meanwhile happens when it ends.
     void runCommand(const std::function<void()>& handler);
@@ -138,6 +152,7 @@ private:
     int commandDepth_ = 0;
     bool tickRunning_ = false;
     bool closePending_ = false;
+    bool restoringSelection_ = false;
 };
 
 }  // namespace zmu

@@ -1,0 +1,601 @@
+// The main window: its controls, captions, the link monitor's side of the window, the catalog, the
+// text area helpers and the rule that one command runs at a time. The commands live in
+// zone_commands.cpp, text_file_commands.cpp and cassette_commands.cpp.
+#include "app/Uglob.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "app/captions.h"
+#include "app/command_text.h"
+#include "app/help_text.h"
+#include "app/window_style.h"
+#include "link/status.h"
+#include "storage/memory_map.h"
+
+namespace zmu {
+namespace {
+
+constexpr int kZoneRows = kZoneCount + 1;  // the heading row, then one row a zone
+constexpr int kRowHeight = 18;
+constexpr int kLinkTimerMs = 500;
+
+// A button placed at a fixed spot of the command panel.
+QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, const QFont& font) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* indicatorLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(tahomaBold(11));
+    label->setTextFormat(Qt::PlainText);  // an ampersand is shown as such
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+void setCream(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, kCream);
+    // The selection stays visible when the control loses the focus.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowEnvironment env, QWidget* parent)
+    : QWidget(parent), usb(env.hid, *this, env.linkClock), env_(env) {
+    buildControls();
+    wireControls();
+
+    OpenD.filter = textFileFilter();
+    SaveD.filter = textFileFilter();
+    OpenD.initialDir = env_.programDir + QLatin1Char('/');
+    SaveD.initialDir = env_.programDir + QLatin1Char('/');
+    OpenD.defaultExt = QStringLiteral(".txt");
+    SaveD.defaultExt = QStringLiteral(".txt");
+    for (int row = 1; row < kZoneRows; ++row) {
+        TAB->item(row, 0)->setText(QString::number(row + 100));
+    }
+    currentZone = 0;
+    // Selecting row 1 may count as a click in the list, which clears the text area: the help text
+    // goes in afterwards.
+    TAB->setCurrentCell(1, 0);
+    setMemoText(helpText());
+    langFlag = ~langFlag;
+    btnLangClick();
+    usb.LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
+    Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setFont(systemBold(15));
+    move(66, 66);
+    resize(649, 611);  // the client area of a 665 x 650 window
+
+    auto* formLayout = new QHBoxLayout(this);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+
+    auto* panelUPR = new QFrame(this);
+    PanelUPR = panelUPR;
+    panelUPR->setObjectName(QStringLiteral("PanelUPR"));
+    panelUPR->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panelUPR->setLineWidth(1);
+    panelUPR->setFixedWidth(311);
+    auto* stripLayout = new QVBoxLayout(panelUPR);
+    stripLayout->setContentsMargins(1, 1, 1, 1);
+    stripLayout->setSpacing(0);
+
+    TAB = new QTableWidget(kZoneRows, 2, panelUPR);
+    TAB->setObjectName(QStringLiteral("TAB"));
+    TAB->setFont(tahomaBold(13));
+    setCream(TAB);
+    TAB->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TAB->setSelectionMode(QAbstractItemView::SingleSelection);
+    TAB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TAB->setTabKeyNavigation(false);
+    TAB->setWordWrap(false);
+    TAB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TAB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TAB->verticalHeader()->hide();
+    TAB->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TAB->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* heading = TAB->horizontalHeader();
+    heading->setSectionResizeMode(QHeaderView::Fixed);
+    heading->setSectionsClickable(false);
+    heading->setHighlightSections(false);
+    heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heading->setFixedHeight(kRowHeight + 1);
+    heading->setFont(tahomaBold(13));
+    for (int row = 0; row < kZoneRows; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            auto* item = new QTableWidgetItem();
+            item->setFlags(row == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            TAB->setItem(row, column, item);
+        }
+    }
+    for (int column = 0; column < 2; ++column) {
+        TAB->setHorizontalHeaderItem(column, new QTableWidgetItem());
+    }
+    TAB->setRowHidden(0, true);
+    TAB->setColumnWidth(0, 108);
+    TAB->setColumnWidth(1, 166);
+    TAB->setToolTip(QString());
+    stripLayout->addWidget(TAB, 1);
+
+    auto* panelBot = new QFrame(panelUPR);
+    PanelBot = panelBot;
+    panelBot->setObjectName(QStringLiteral("PanelBot"));
+    panelBot->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panelBot->setLineWidth(1);
+    panelBot->setFixedSize(309, 251);
+    panelBot->setFont(systemBold(15));
+    stripLayout->addWidget(panelBot, 0);
+
+    const QFont buttonFont = tahomaBold(13);
+    btnKrd = placedButton(panelBot, "btnKrd", {10, 27, 125, 25}, buttonFont);
+    btnKsave = placedButton(panelBot, "btnKsave", {10, 65, 125, 25}, buttonFont);
+    btnKload = placedButton(panelBot, "btnKload", {10, 105, 125, 25}, buttonFont);
+    btnKwr = placedButton(panelBot, "btnKwr", {10, 145, 125, 25}, buttonFont);
+    btnALLrd = placedButton(panelBot, "btnALLrd", {176, 65, 125, 25}, buttonFont);
+    btnALLwr = placedButton(panelBot, "btnALLwr", {176, 105, 125, 25}, buttonFont);
+    btnALLclea = placedButton(panelBot, "btnALLclea", {176, 145, 125, 25}, buttonFont);
+
+    ProgressBar1 = new QProgressBar(panelBot);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(3, 239, 303, 9);
+    ProgressBar1->setRange(0, 10);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    view_pusto = new QCheckBox(panelBot);
+    view_pusto->setObjectName(QStringLiteral("view_pusto"));
+    view_pusto->setGeometry(177, 32, 90, 17);
+    view_pusto->setFont(buttonFont);
+    view_pusto->setChecked(false);
+    view_pusto->setToolTip(Qt::convertFromPlainText(QStringLiteral("Показывать пустые кадры")));
+
+    exit = placedButton(panelBot, "exit", {234, 202, 69, 29}, buttonFont);
+    usbOn = indicatorLabel(panelBot, "usbOn", "USB", {10, 210, 29, 22});
+    zmuOn = indicatorLabel(panelBot, "zmuOn", "ZMU", {50, 210, 28, 22});
+    setIndicator(usbOn, IndicatorColour::Panel);
+    setIndicator(zmuOn, IndicatorColour::Panel);
+    btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
+    btnLang->setText(QStringLiteral("btnLang"));
+
+    mtext = new QPlainTextEdit(this);
+    mtext->setObjectName(QStringLiteral("mtext"));
+    mtext->setFont(tahomaBold(13));
+    setCream(mtext);
+    mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mtext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mtext->setAttribute(Qt::WA_InputMethodEnabled, false);
+    mtext->setToolTip(Qt::convertFromPlainText(
+        QStringLiteral("В данном окне доступны все операции редактирования")));
+
+    formLayout->addWidget(panelUPR, 0);
+    formLayout->addWidget(mtext, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kLinkTimerMs);
+
+    QWidget::setTabOrder(TAB, btnKrd);
+    QWidget::setTabOrder(btnKrd, btnKsave);
+    QWidget::setTabOrder(btnKsave, btnKload);
+    QWidget::setTabOrder(btnKload, btnKwr);
+    QWidget::setTabOrder(btnKwr, btnALLrd);
+    QWidget::setTabOrder(btnALLrd, btnALLwr);
+    QWidget::setTabOrder(btnALLwr, btnALLclea);
+    QWidget::setTabOrder(btnALLclea, view_pusto);
+    QWidget::setTabOrder(view_pusto, exit);
+    QWidget::setTabOrder(exit, btnLang);
+    QWidget::setTabOrder(btnLang, mtext);
+    TAB->setFocus();
+}
+
+void TForm1::wireControls() {
+    const auto asCommand = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    asCommand(btnKrd, &TForm1::btnKrdClick);
+    asCommand(btnKwr, &TForm1::btnKwrClick);
+    asCommand(btnKload, &TForm1::btnKloadClick);
+    asCommand(btnKsave, &TForm1::btnKsaveClick);
+    asCommand(btnALLrd, &TForm1::btnALLrdClick);
+    asCommand(btnALLwr, &TForm1::btnALLwrClick);
+    asCommand(btnALLclea, &TForm1::btnALLcleaClick);
+    connect(exit, &QPushButton::clicked, this, [this] { exitClick(); });
+    connect(btnLang, &QPushButton::clicked, this, [this] { btnLangClick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    connect(TAB, &QTableWidget::currentCellChanged, this, &TForm1::onCurrentCellChanged);
+    connect(TAB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (!busy() && row > 0) {
+            runCommand([this] { TABDblClick(); });
+        }
+    });
+    TAB->viewport()->installEventFilter(this);
+    TAB->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const bool onList = watched == TAB || watched == TAB->viewport();
+    if (!onList) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            // The selection may not move while a command works on the current zone. Scrolling
+            // with the wheel is harmless but goes with the rest of the input for simplicity.
+            if (busy()) {
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    if (watched == TAB->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QModelIndex target = TAB->indexAt(press->position().toPoint());
+        if (press->button() != Qt::LeftButton || !target.isValid() || target.row() < 1) {
+            return false;
+        }
+        if (target.row() == selectedRow()) {
+            // A press on the row already selected moves nothing but still counts as a click.
+            runCommand([this] { TABClick(); });
+            return false;
+        }
+        bool canSelect = true;
+        runCommand([&] { TABSelectCell(target.column(), target.row(), canSelect); });
+        return !canSelect;
+    }
+    return false;
+}
+
+void TForm1::onCurrentCellChanged(int row, int column, int previousRow, int previousColumn) {
+    if (restoringSelection_) {
+        return;
+    }
+    if (busy() || row < 1) {
+        // Put the selection back where the running command expects it.
+        restoringSelection_ = true;
+        TAB->setCurrentCell(previousRow >= 1 ? previousRow : 1, std::max(previousColumn, 0));
+        restoringSelection_ = false;
+        return;
+    }
+    (void)column;
+    runCommand([this] { TABClick(); });
+}
+
+void TForm1::setHeading(int column, const QString& text) {
+    TAB->item(0, column)->setText(text);
+    TAB->horizontalHeaderItem(column)->setText(text);
+}
+
+// --- Closing -------------------------------------------------------------------------------------
+
+void TForm1::exitClick() {
+    close();
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    Timer1->stop();
+    usb.CloseDevice();
+    canClose = true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (busy()) {
+        // Closing under a transfer would close the link beneath it and leave a zone or the
+        // catalog half written: the window closes when the work ends.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::closeIfPending() {
+    if (closePending_ && !busy()) {
+        closePending_ = false;
+        close();
+    }
+}
+
+// --- Captions ------------------------------------------------------------------------------------
+
+void TForm1::btnLangClick() {
+    const CaptionSet& set = langFlag == 1 ? kRussianCaptions : kEnglishCaptions;
+    setWindowTitle(QString::fromUtf8(set.window));
+    // Message boxes and the task bar carry the application title; it follows the caption.
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+    btnALLclea->setText(QString::fromUtf8(set.btnALLclea));
+    btnALLrd->setText(QString::fromUtf8(set.btnALLrd));
+    btnALLwr->setText(QString::fromUtf8(set.btnALLwr));
+    btnKload->setText(QString::fromUtf8(set.btnKload));
+    btnKrd->setText(QString::fromUtf8(set.btnKrd));
+    btnKsave->setText(QString::fromUtf8(set.btnKsave));
+    btnKwr->setText(QString::fromUtf8(set.btnKwr));
+    exit->setText(QString::fromUtf8(set.exit));
+    view_pusto->setText(QString::fromUtf8(set.view_pusto));
+    TAB->setColumnWidth(0, kZoneColumnWidth);
+    setHeading(0, QString::fromUtf8(set.zoneHeading));
+    TAB->setColumnWidth(1, kProgramColumnWidth);
+    setHeading(1, QString::fromUtf8(set.programHeading));
+    langFlag = ~langFlag;
+}
+
+QString TForm1::applicationTitle() const {
+    return QGuiApplication::applicationDisplayName();
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+void TForm1::runCommand(const std::function<void()>& handler) {
+    if (busy()) {
+        return;
+    }
+    ++commandDepth_;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
+        showException(fromCp1251(error.what()));
+    } catch (...) {
+        showException(QStringLiteral("Unknown error"));
+    }
+    --commandDepth_;
+    closeIfPending();
+}
+
+void TForm1::showException(const QString& message) {
+    env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), message);
+}
+
+// --- Transfers -----------------------------------------------------------------------------------
+
+void TForm1::stopLinkTimer() {
+    Timer1->stop();
+}
+
+void TForm1::startLinkTimer() {
+    Timer1->start();
+}
+
+void TForm1::setProgress(int position) {
+    ProgressBar1->setValue(std::min(position, ProgressBar1->maximum()));
+}
+
+void TForm1::processEvents() {
+    // Repaints and timers, but clicks and keys wait until the command has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::showProgressComplete() {
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    ProgressBar1->repaint();
+}
+
+void TForm1::pauseAfterTransfer() {
+    QThread::msleep(10);
+}
+
+// --- Link monitor --------------------------------------------------------------------------------
+
+void TForm1::Timer1Timer() {
+    // No tick while a command or an earlier tick runs: an error box opened by a tick's catalog read
+    // lets the timer fire again under it.
+    if (busy()) {
+        return;
+    }
+    tickRunning_ = true;
+    try {
+        monitor.tick(usb, *this);
+    } catch (const std::exception& error) {
+        showException(fromCp1251(error.what()));
+    }
+    tickRunning_ = false;
+    closeIfPending();
+}
+
+void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
+    QColor background;
+    switch (colour) {
+        case IndicatorColour::Red:
+            background = kIndicatorRed;
+            break;
+        case IndicatorColour::Green:
+            background = kIndicatorGreen;
+            break;
+        case IndicatorColour::Panel:
+            background = PanelBot->palette().color(QPalette::Window);
+            break;
+    }
+    QPalette palette = indicator->palette();
+    palette.setColor(QPalette::Window, background);
+    indicator->setPalette(palette);
+}
+
+void TForm1::setUsbIndicator(IndicatorColour colour) {
+    setIndicator(usbOn, colour);
+}
+
+void TForm1::setZmuIndicator(IndicatorColour colour) {
+    setIndicator(zmuOn, colour);
+}
+
+void TForm1::cassetteBecameReady() {
+    currentZone = selectedRow() - 1;
+    ReadCatalog();
+}
+
+void TForm1::ShowLinkError() {
+    const LinkErrorReport report = linkErrorReport(usb.lastStatus());
+    if (report.dropsHandle) {
+        usb.CloseDevice();
+    }
+    const QString message = QString::fromLatin1(report.message);
+    if (report.attention) {
+        env_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Attention"), message);
+    } else {
+        env_.dialogs.showMessage(this, MessageKind::Plain, applicationTitle(), message);
+    }
+}
+
+// --- Catalog -------------------------------------------------------------------------------------
+
+void TForm1::WriteCatalog() {
+    // The list keeps every name whole; the cassette gets each name's first 30 bytes.
+    encodeCatalog(zoneNames(), buffers.transferBytes());
+    if (usb.WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
+        ShowLinkError();
+    }
+}
+
+void TForm1::ReadCatalog() {
+    if (usb.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
+        ShowLinkError();
+        return;
+    }
+    setZoneNames(decodeCatalog(buffers.transferBytes()));
+}
+
+ZoneNames TForm1::zoneNames() const {
+    ZoneNames names;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        names[zone] = toCp1251(TAB->item(zone + 1, 1)->text());
+    }
+    return names;
+}
+
+void TForm1::setZoneNames(const ZoneNames& names) {
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        TAB->item(zone + 1, 1)->setText(fromCp1251(names[zone]));
+    }
+}
+
+int TForm1::selectedRow() const {
+    return TAB->currentRow();
+}
+
+// --- Text area -----------------------------------------------------------------------------------
+
+std::vector<std::string> TForm1::memoLines() const {
+    std::vector<std::string> lines;
+    const QTextDocument* document = mtext->document();
+    lines.reserve(static_cast<std::size_t>(document->blockCount()));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        lines.push_back(toCp1251(block.text()));
+    }
+    // A final line end does not start another line.
+    if (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+std::string TForm1::memoText() const {
+    std::string text;
+    const QTextDocument* document = mtext->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin()) {
+            text += "\r\n";
+        }
+        text += toCp1251(block.text());
+    }
+    return text;
+}
+
+void TForm1::setMemoText(const std::string& cp1251Text) {
+    QString text = fromCp1251(cp1251Text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    mtext->setPlainText(text);
+}
+
+void TForm1::appendMemoLines(const std::vector<std::string>& cp1251Lines) {
+    if (cp1251Lines.empty()) {
+        return;
+    }
+    QString added;
+    // Text that does not end with a line end gets one first, so each line starts a line.
+    if (!mtext->document()->lastBlock().text().isEmpty()) {
+        added += QLatin1Char('\n');
+    }
+    for (const std::string& line : cp1251Lines) {
+        added += fromCp1251(line);
+        added += QLatin1Char('\n');
+    }
+    QTextCursor cursor(mtext->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added);  // once: line by line is many times slower on long zones
+    mtext->setTextCursor(cursor);
+    mtext->ensureCursorVisible();
+}
+
+void TForm1::appendMemoLine(const std::string& cp1251Line) {
+    appendMemoLines({cp1251Line});
+}
+
+void TForm1::clearMemo() {
+    mtext->clear();
+}
+
+}  // namespace zmu

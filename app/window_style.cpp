@@ -1,0 +1,50 @@
+#include "app/window_style.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace zmu {
+
+void registerWindowFonts() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    const QStringList folders{QStringLiteral("/usr/share/wine/fonts"),
+                              QStringLiteral("/usr/lib/wine/fonts")};
+    const QStringList files{QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf"),
+                            QStringLiteral("system.ttf")};
+    for (const QString& folder : folders) {
+        for (const QString& file : files) {
+            const QString path = folder + QLatin1Char('/') + file;
+            if (QFile::exists(path)) {
+                QFontDatabase::addApplicationFont(path);
+            }
+        }
+    }
+}
+
+namespace {
+
+QFont boldFont(const QString& family, const QStringList& fallbacks, int pixelHeight) {
+    QFont font(family);
+    font.setFamilies(QStringList{family} + fallbacks);
+    font.setPixelSize(pixelHeight);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+QFont tahomaBold(int pixelHeight) {
+    return boldFont(QStringLiteral("Tahoma"),
+                    {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, pixelHeight);
+}
+
+QFont systemBold(int pixelHeight) {
+    return boldFont(QStringLiteral("System"), {QStringLiteral("DejaVu Sans")}, pixelHeight);
+}
+
+}  // namespace zmu

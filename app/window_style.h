@@ -1,0 +1,21 @@
+// Fonts and colours of the main window.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace zmu {
+
+inline const QColor kCream{255, 251, 240};
+inline const QColor kIndicatorRed{255, 0, 0};
+inline const QColor kIndicatorGreen{0, 128, 0};
+
+// Makes the Tahoma-compatible fonts that Wine ships available to the program when they are
+// installed; fontconfig does not scan Wine's folder. Without them the nearest family is used.
+void registerWindowFonts();
+
+// Bold fonts by character height in pixels.
+QFont tahomaBold(int pixelHeight);
+QFont systemBold(int pixelHeight);
+
+}  // namespace zmu

@@ -1,0 +1,97 @@
+// Dialogs for the window's tests: every answer is queued ahead of time, every call is recorded, and
+// a question with no answer queued fails the running test at once.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace zmu::test {
+
+class ScriptedDialogs final : public Dialogs {
+  public:
+    // What one file dialog was shown with (the state before the answer).
+    struct FileDialogCall {
+        FileDialogState state;
+    };
+    struct MessageCall {
+        MessageKind kind;
+        QString caption;
+        QString text;
+    };
+    struct QuestionCall {
+        QString caption;
+        QString text;
+    };
+    struct InputCall {
+        QString caption;
+        QString preset;
+        int maxLength;
+    };
+
+    ~ScriptedDialogs() override;
+
+    // --- Answers, used in the order queued ------------------------------------------------------
+    void answerOpen(const QString& fileName);  // the user picks (or types) this file
+    void cancelOpen();
+    void answerSave(const QString& fileName);
+    void cancelSave();
+    void answerYesNo(bool yes);
+    void answerInput(const QString& text);  // OK with this text in the field
+    void cancelInput();                     // Cancel: the box gives its preset back
+
+    // Runs inside showMessage, while the box would be on screen (before it is recorded as closed).
+    std::function<void(const MessageCall&)> onMessage;
+    // Runs inside every other call, before its answer is taken.
+    std::function<void()> onQuestion;
+
+    // --- Records
+    // ----------------------------------------------------------------------------------
+    const std::vector<FileDialogCall>& openCalls() const { return openCalls_; }
+    const std::vector<FileDialogCall>& saveCalls() const { return saveCalls_; }
+    const std::vector<MessageCall>& messages() const { return messages_; }
+    const std::vector<QuestionCall>& questions() const { return questions_; }
+    const std::vector<InputCall>& inputs() const { return inputs_; }
+    // Forgets the records (not the queued answers).
+    void clearRecords();
+    // Answers queued but never asked for.
+    int unusedAnswers() const;
+    // Calls that found no answer queued; each has also failed the test already.
+    int unansweredCalls() const { return unanswered_; }
+
+    // Dialogs.
+    bool runOpenDialog(QWidget* parent, FileDialogState& state) override;
+    bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
+    void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
+                     const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
+                     int maxLength) override;
+
+  private:
+    struct FileAnswer {
+        bool accept;
+        QString fileName;
+    };
+    struct InputAnswer {
+        bool accept;
+        QString text;
+    };
+    void unexpected(const char* what);
+
+    std::deque<FileAnswer> openAnswers_;
+    std::deque<FileAnswer> saveAnswers_;
+    std::deque<bool> yesNoAnswers_;
+    std::deque<InputAnswer> inputAnswers_;
+    std::vector<FileDialogCall> openCalls_;
+    std::vector<FileDialogCall> saveCalls_;
+    std::vector<MessageCall> messages_;
+    std::vector<QuestionCall> questions_;
+    std::vector<InputCall> inputs_;
+    int unanswered_ = 0;
+};
+
+}  // namespace zmu::test

@@ -1,0 +1,71 @@
+#include "tests/app/window_fixture.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "app/demo_cassette.h"
+#include "codec/cp1251.h"
+
+namespace zmu::test {
+
+WindowFixture::WindowFixture(WindowOptions options) {
+    if (options.pluggedIn) {
+        emulator.plugIn();
+    } else {
+        emulator.unplug();
+    }
+    if (options.formatted) {
+        formatCassette(emulator);
+    }
+    if (options.cassetteInserted) {
+        emulator.insertCassette();
+    } else {
+        emulator.removeCassette();
+    }
+    window_ = std::make_unique<TForm1>(
+        WindowEnvironment{emulator, dialogs, appClock, linkClock, programDir_.path()});
+    if (options.stopLinkTimer) {
+        window_->Timer1->stop();
+    }
+}
+
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::tick() {
+    window_->Timer1Timer();
+}
+
+bool WindowFixture::connect() {
+    tick();
+    tick();
+    return usbColour() == QColor(0, 128, 0) && zmuColour() == QColor(0, 128, 0);
+}
+
+QString WindowFixture::shownName(int row) const {
+    const QTableWidgetItem* item = window_->TAB->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+QColor WindowFixture::usbColour() const {
+    return window_->usbOn->palette().color(QPalette::Window);
+}
+
+QColor WindowFixture::zmuColour() const {
+    return window_->zmuOn->palette().color(QPalette::Window);
+}
+
+QColor WindowFixture::panelColour() const {
+    return window_->PanelBot->palette().color(QPalette::Window);
+}
+
+std::string cp(const char* utf8) {
+    return cp1251::fromUtf8(utf8);
+}
+
+QString shown(const std::string& cp1251) {
+    return QString::fromStdString(cp1251::toUtf8(cp1251));
+}
+
+}  // namespace zmu::test

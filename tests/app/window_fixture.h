@@ -1,0 +1,91 @@
+// A main window for tests: built on the adapter emulator (plugged in, with a formatted cassette
+// inserted unless asked otherwise), scripted dialogs, a fixed date and a link clock that moves only
+// when asked. The link monitor's timer is stopped after construction: tests tick it by hand.
+#pragma once
+
+// The emulator comes before any Qt header: Qt defines "forever" as a macro.
+#include "link/adapter_emulator.h"
+
+#include <QDate>
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Uglob.h"
+#include "app/app_clock.h"
+#include "link/clock.h"
+#include "storage/catalog.h"
+#include "tests/app/scripted_dialogs.h"
+
+namespace zmu::test {
+
+class FixedAppClock final : public AppClock {
+  public:
+    QDate date{2024, 3, 5};
+    QDate today() const override { return date; }
+};
+
+// Each reading moves time on by step, so that a loop bounded in time always ends.
+class FakeLinkClock final : public LinkClock {
+  public:
+    std::chrono::steady_clock::time_point now() override {
+        current += step;
+        return current;
+    }
+    void advance(std::chrono::milliseconds by) { current += by; }
+
+    std::chrono::steady_clock::time_point current{};
+    std::chrono::milliseconds step{1};
+};
+
+struct WindowOptions {
+    bool pluggedIn = true;
+    bool cassetteInserted = true;
+    bool formatted = true;      // every zone the empty image, empty catalog
+    bool stopLinkTimer = true;  // ticks come from tick() only
+};
+
+class WindowFixture {
+  public:
+    explicit WindowFixture(WindowOptions options = {});
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    TForm1& window() { return *window_; }
+
+    // One tick of the link monitor, as Timer1 would run it.
+    void tick();
+    // The two ticks that bring a fresh window to "cassette ready": discovery, then the status
+    // request that reads the catalog. True when both indicators ended green.
+    bool connect();
+
+    // The text of the zone list's column 1 at row (1..80), as shown.
+    QString shownName(int row) const;
+    // Colours of the link indicators' background.
+    QColor usbColour() const;
+    QColor zmuColour() const;
+    // The colour the indicators have before the first tick.
+    QColor panelColour() const;
+
+    // The programDir handed to the window (a fresh temporary folder).
+    QString programDir() const { return programDir_.path(); }
+
+    AdapterEmulator emulator;
+    ScriptedDialogs dialogs;
+    FixedAppClock appClock;
+    FakeLinkClock linkClock;
+
+  private:
+    QTemporaryDir programDir_;
+    std::unique_ptr<TForm1> window_;
+};
+
+// Windows-1251 bytes from a UTF-8 literal, and back, for readable tests.
+std::string cp(const char* utf8);
+QString shown(const std::string& cp1251);
+
+}  // namespace zmu::test
