@@ -1,0 +1,58 @@
+#include <filesystem>
+
+#include "codec/cp1251.h"
+#include "codec/zone_decoder.h"
+#include "tools/zmutool/command_support.h"
+#include "tools/zmutool/dump_file_name.h"
+#include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
+#include "tools/zmutool/zone_label.h"
+#include "tools/zmutool/zone_state.h"
+
+namespace zmu::tool {
+
+namespace fs = std::filesystem;
+
+int runDump(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const auto parsed = commandArguments("dump", args, {}, 2, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    const std::string& imagePath = parsed->positional[0];
+    const std::string& folder = parsed->positional[1];
+    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
+    if (!image) {
+        return kExitUsageOrFile;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        return reportError(io, kExitUsageOrFile, folder, "cannot be made a folder");
+    }
+
+    const ZoneNames names = image->names();
+    bool mismatch = false;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const ZoneState state = zoneState(image->zone(zone));
+        if (state == ZoneState::Empty) {
+            continue;
+        }
+        const std::string label = labelOfZone(zone);
+        if (state == ZoneState::ChecksumMismatch) {
+            mismatch = true;
+            reportWarning(io, imagePath, "zone " + label + ": checksum mismatch");
+        }
+        const std::string path =
+            (fs::path(folder) / dumpFileName(zone, names[static_cast<std::size_t>(zone)])).string();
+        const std::string text =
+            decodeZoneText(image->zone(zone), kZoneFrames, 0, DecodeView::Sentences);
+        if (!writeOutputFile(path, text, io)) {
+            return kExitUsageOrFile;
+        }
+        io.out << path << '\n';
+    }
+    return mismatch ? kExitDataFault : kExitOk;
+}
+
+}  // namespace zmu::tool

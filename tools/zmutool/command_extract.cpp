@@ -1,0 +1,46 @@
+#include "codec/zone_decoder.h"
+#include "tools/zmutool/command_support.h"
+#include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
+
+namespace zmu::tool {
+
+int runExtract(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const OptionSpec spec{{"--all-frames"}, {"-o", "--output"}};
+    const auto parsed = commandArguments("extract", args, spec, 2, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    const std::string& imagePath = parsed->positional[0];
+    const std::optional<int> zone = zoneArgument("extract", parsed->positional[1], io);
+    if (!zone) {
+        return kExitUsageOrFile;
+    }
+    std::optional<std::string> outputPath = parsed->value("-o");
+    if (!outputPath) {
+        outputPath = parsed->value("--output");
+    }
+    if (outputPath && sameFile(*outputPath, imagePath)) {
+        return reportError(io, kExitUsageOrFile, *outputPath,
+                           "is the image itself; it is not overwritten with text");
+    }
+    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
+    if (!image) {
+        return kExitUsageOrFile;
+    }
+    const DecodeView view =
+        parsed->has("--all-frames") ? DecodeView::AllFrames : DecodeView::Sentences;
+    const std::string text = decodeZoneText(image->zone(*zone), kZoneFrames, 0, view);
+    if (outputPath) {
+        return writeOutputFile(*outputPath, text, io) ? kExitOk : kExitUsageOrFile;
+    }
+    io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    io.out.flush();
+    if (!io.out) {
+        return reportError(io, kExitUsageOrFile, "standard output", "cannot be written");
+    }
+    return kExitOk;
+}
+
+}  // namespace zmu::tool

@@ -1,0 +1,32 @@
+#include "codec/cp1251.h"
+#include "tools/zmutool/command_support.h"
+#include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
+#include "tools/zmutool/zone_label.h"
+#include "tools/zmutool/zone_state.h"
+
+namespace zmu::tool {
+
+int runList(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const auto parsed = commandArguments("list", args, {}, 1, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    const std::string& imagePath = parsed->positional[0];
+    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
+    if (!image) {
+        return kExitUsageOrFile;
+    }
+    const ZoneNames names = image->names();
+    bool mismatch = false;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const ZoneState state = zoneState(image->zone(zone));
+        mismatch = mismatch || state == ZoneState::ChecksumMismatch;
+        io.out << labelOfZone(zone) << '\t' << cp1251::toUtf8(names[static_cast<std::size_t>(zone)])
+               << '\t' << zoneStateText(state) << '\n';
+    }
+    return mismatch ? kExitDataFault : kExitOk;
+}
+
+}  // namespace zmu::tool

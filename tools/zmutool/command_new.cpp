@@ -1,0 +1,28 @@
+#include <filesystem>
+
+#include "tools/zmutool/command_support.h"
+#include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
+
+namespace zmu::tool {
+
+int runNew(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const OptionSpec spec{{"--force"}, {}};
+    const auto parsed = commandArguments("new", args, spec, 1, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    const std::string& imagePath = parsed->positional[0];
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(imagePath, ec));
+    if (exists && !parsed->has("--force")) {
+        return reportError(io, kExitUsageOrFile, imagePath,
+                           "exists; left as it is (--force replaces it)");
+    }
+    return writeOutputFile(imagePath, CassetteImage::formatted().fileBytes(), io)
+               ? kExitOk
+               : kExitUsageOrFile;
+}
+
+}  // namespace zmu::tool

@@ -1,0 +1,23 @@
+// zmutool's commands. Each takes the words after its name and returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/zmutool/io.h"
+
+namespace zmu::tool {
+
+using Args = std::vector<std::string>;
+
+int runList(const Args& args, Io io);
+int runExtract(const Args& args, Io io);
+int runCheck(const Args& args, Io io);
+int runPut(const Args& args, Io io);
+int runNew(const Args& args, Io io);
+int runDump(const Args& args, Io io);
+
+// The whole program: args are the words after the program's name.
+int runZmutool(const Args& args, Io io);
+
+}  // namespace zmu::tool

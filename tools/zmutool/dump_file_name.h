@@ -1,0 +1,14 @@
+// The file name under which dump keeps a zone's program text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zmu::tool {
+
+// "105_VAL12.txt" for zone 4 named VAL12, "105.txt" without a name. The name is Windows-1251;
+// the result is UTF-8, and every byte of the name that is not a letter, a digit, '-', '_' or '.'
+// becomes '_', so the name can neither leave the folder nor trouble a shell or another system.
+std::string dumpFileName(int zone, std::string_view cp1251Name);
+
+}  // namespace zmu::tool

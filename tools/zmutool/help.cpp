@@ -1,0 +1,125 @@
+#include "tools/zmutool/help.h"
+
+#include "tools/zmutool/exit_codes.h"
+
+namespace zmu::tool {
+
+namespace {
+
+constexpr std::string_view kProgramHelp =
+    R"(Usage: zmutool COMMAND [ARGUMENTS]
+
+Cassette image files (*.zmu) and NC-31 program text on the command line.
+Zones are named by their label in the zone list: 101 (the first zone) to 180.
+
+Commands:
+  list IMAGE               one line per zone: label, name and state
+  extract IMAGE ZONE       the zone's program text, as a zone read shows it
+  check FILE               parse a program text file and print its error lines
+  put IMAGE ZONE FILE      write a program text file into a zone and name it
+  new IMAGE                a new image of a freshly formatted cassette
+  dump IMAGE DIR           every zone that is not empty as a text file in DIR
+
+Run 'zmutool COMMAND --help' for a command's arguments and options.
+Exit status: 0 success, 1 the data are at fault (text that does not parse, a
+checksum mismatch), 2 a usage error or a file that cannot be read or written.
+)";
+
+constexpr std::string_view kListHelp =
+    R"(Usage: zmutool list IMAGE
+
+Prints one line per zone, 101 to 180: the label, the name from the image's
+catalog (UTF-8) and the zone's state, separated by tabs. The state is
+"empty" (all 1000 frames empty), "ok" (the checksum word matches the frames)
+or "checksum mismatch". Exits 1 when any zone has a checksum mismatch.
+)";
+
+constexpr std::string_view kExtractHelp =
+    R"(Usage: zmutool extract IMAGE ZONE [--all-frames] [-o FILE]
+
+Writes the zone's program text exactly as the window's text area holds it
+after reading the zone: Windows-1251 bytes, CR LF after every line.
+
+Options:
+  --all-frames   one line per frame, empty frames included (the "ALL kadr" view)
+  -o FILE        write to FILE (replaced whole) instead of standard output
+)";
+
+constexpr std::string_view kCheckHelp =
+    R"(Usage: zmutool check FILE
+
+Parses the program text file as loading it in the window does and prints the
+error lines the window would append (UTF-8). Exits 0 when the text parses and
+1 when it does not, also for a frame number that is not an integer.
+)";
+
+constexpr std::string_view kPutHelp =
+    R"(Usage: zmutool put IMAGE ZONE FILE [--name NAME]
+
+Writes the program text of FILE into the zone as the window's zone write does:
+the frames, their checksum and the zone's fixed words; the zone's other words
+keep their values. Then names the zone in the catalog and rewrites the listing.
+When the text does not parse, prints its error lines, exits 1 and leaves the
+image as it was. The image is replaced whole, never left half written.
+
+Options:
+  --name NAME    the zone's name (UTF-8; the catalog keeps its first 30 bytes
+                 in Windows-1251). Without it the name is FILE's name less its
+                 folder and its last 4 characters (VAL12.TXT gives VAL12).
+)";
+
+constexpr std::string_view kNewHelp =
+    R"(Usage: zmutool new IMAGE [--force]
+
+Writes a new image file as saving a freshly formatted cassette gives it:
+80 empty zones, an empty catalog and the listing.
+
+Options:
+  --force        replace IMAGE if it exists (otherwise it is left alone)
+)";
+
+constexpr std::string_view kDumpHelp =
+    R"(Usage: zmutool dump IMAGE DIR
+
+Writes every zone that is not empty as a program text file in DIR (created
+when missing), named after its label and its name, such as 105_VAL12.txt;
+characters that do not belong in a file name become '_'. Files of the same
+name are replaced. Exits 1 when a zone has a checksum mismatch (it is written
+all the same).
+)";
+
+}  // namespace
+
+std::string_view programHelp() {
+    return kProgramHelp;
+}
+
+std::string_view commandHelp(std::string_view command) {
+    if (command == "list") {
+        return kListHelp;
+    }
+    if (command == "extract") {
+        return kExtractHelp;
+    }
+    if (command == "check") {
+        return kCheckHelp;
+    }
+    if (command == "put") {
+        return kPutHelp;
+    }
+    if (command == "new") {
+        return kNewHelp;
+    }
+    if (command == "dump") {
+        return kDumpHelp;
+    }
+    return {};
+}
+
+int usageError(Io io, std::string_view command, std::string_view message) {
+    io.err << "zmutool " << command << ": " << message << " (see 'zmutool " << command
+           << " --help')\n";
+    return kExitUsageOrFile;
+}
+
+}  // namespace zmu::tool

@@ -1,0 +1,20 @@
+#include "tools/zmutool/program_check.h"
+
+#include "codec/program_parser.h"
+#include "storage/text_file.h"
+
+namespace zmu::tool {
+
+ProgramCheck checkProgramText(std::string_view fileBytes, std::span<std::uint16_t> parseBuffer) {
+    ProgramCheck check;
+    try {
+        check.parsed = parseProgramText(splitTextLines(fileBytes), parseBuffer, check.errorLines);
+    } catch (const ConversionError& error) {
+        check.parsed = false;
+        check.conversionError = error.what();
+    }
+    check.parsed = check.parsed && check.errorLines.empty();
+    return check;
+}
+
+}  // namespace zmu::tool
