@@ -126,7 +126,7 @@ void TForm1::buildControls() {
     panelUPR->setLineWidth(1);
     panelUPR->setFixedWidth(311);
     auto* stripLayout = new QVBoxLayout(panelUPR);
-    stripLayout->setContentsMargins(1, 1, 1, 1);
+    stripLayout->setContentsMargins(0, 0, 0, 0);  // the 1 px bevel is the frame's
     stripLayout->setSpacing(0);
 
     TAB = new QTableWidget(kZoneRows, 2, panelUPR);
@@ -588,6 +588,8 @@ void TForm1::appendMemoLines(const std::vector<std::string>& cp1251Lines) {
     cursor.insertText(added);  // once: line by line is many times slower on long zones
     mtext->setTextCursor(cursor);
     mtext->ensureCursorVisible();
+    QScrollBar* bar = mtext->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TForm1::appendMemoLine(const std::string& cp1251Line) {

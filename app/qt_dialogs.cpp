@@ -1,0 +1,117 @@
+#include "app/qt_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+
+namespace zmu {
+
+QString qtNameFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        return filter;
+    }
+    QString description = filter.left(bar);
+    const QStringList patterns = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList bothCases;
+    for (const QString& pattern : patterns) {
+        for (const QString& variant : {pattern, pattern.toLower(), pattern.toUpper()}) {
+            if (!bothCases.contains(variant)) {
+                bothCases.append(variant);
+            }
+        }
+    }
+    // The description shows its own pattern list; Qt takes the patterns from the last brackets.
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && description.endsWith(QLatin1Char(')'))) {
+        description = description.left(open).trimmed();
+    }
+    return description + QStringLiteral(" (") + bothCases.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+void setUpFileDialog(QFileDialog& dialog, const FileDialogState& state, bool forSaving) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(forSaving && state.overwritePrompt));
+    dialog.setNameFilter(qtNameFilter(state.filter));
+    QString suffix = state.defaultExt;
+    if (suffix.startsWith(QLatin1Char('.'))) {
+        suffix.remove(0, 1);
+    }
+    dialog.setDefaultSuffix(suffix);
+    const QFileInfo preset(state.fileName);
+    if (!state.fileName.isEmpty() && preset.isAbsolute()) {
+        dialog.setDirectory(preset.absolutePath());
+        dialog.selectFile(preset.fileName());
+    } else {
+        dialog.setDirectory(state.initialDir);
+        if (!state.fileName.isEmpty()) {
+            dialog.selectFile(state.fileName);
+        }
+    }
+}
+
+namespace {
+
+bool runFileDialog(QWidget* parent, FileDialogState& state, bool forSaving) {
+    QFileDialog dialog(parent);
+    setUpFileDialog(dialog, state, forSaving);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    state.fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    return true;
+}
+
+}  // namespace
+
+bool QtDialogs::runOpenDialog(QWidget* parent, FileDialogState& state) {
+    return runFileDialog(parent, state, false);
+}
+
+bool QtDialogs::runSaveDialog(QWidget* parent, FileDialogState& state) {
+    return runFileDialog(parent, state, true);
+}
+
+void QtDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
+                            const QString& text) {
+    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    caption, QString(), QMessageBox::Ok, parent);
+    // Names and file names are never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::inputBox(QWidget* parent, const QString& caption, const QString& preset,
+                            int maxLength) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(QString());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(preset);
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setMaxLength(maxLength);
+        field->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return preset;
+    }
+    return dialog.textValue();
+}
+
+}  // namespace zmu

@@ -1,0 +1,31 @@
+// The program's dialogs: Qt's file dialogs, message boxes and input dialog, all text plain.
+#pragma once
+
+#include <QString>
+
+#include "app/dialogs.h"
+
+class QFileDialog;
+
+namespace zmu {
+
+class QtDialogs final : public Dialogs {
+  public:
+    bool runOpenDialog(QWidget* parent, FileDialogState& state) override;
+    bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
+    void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
+                     const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
+                     int maxLength) override;
+};
+
+// "Description (*.EXT)|*.EXT" as a Qt name filter. The patterns match both cases of the
+// extension, as the platform's own dialogs do: "Description (*.EXT *.ext)".
+QString qtNameFilter(const QString& filter);
+
+// Sets a file dialog up from the window's dialog state. A file typed in the open dialog need not
+// exist: the command that gets it reports a missing file itself.
+void setUpFileDialog(QFileDialog& dialog, const FileDialogState& state, bool forSaving);
+
+}  // namespace zmu

@@ -1,0 +1,576 @@
+// The main window as it opens, its two caption sets, its layout, closing, and the rule that one
+// command runs at a time.
+#include "tests/app/window_fixture.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "app/demo_cassette.h"
+#include "app/help_text.h"
+
+using namespace zmu;
+using namespace zmu::test;
+
+namespace {
+
+// What a tooltip shows on screen.
+QString shownTooltip(const QString& tooltip) {
+    if (!Qt::mightBeRichText(tooltip)) {
+        return tooltip;
+    }
+    QTextDocument document;
+    document.setHtml(tooltip);
+    return document.toPlainText();
+}
+
+struct CaptionExpectation {
+    const char* window;
+    std::vector<std::pair<QPushButton * TForm1::*, const char*>> buttons;
+    const char* viewPusto;
+    const char* zoneHeading;
+    const char* programHeading;
+};
+
+void checkCaptions(TForm1& window, const CaptionExpectation& expected) {
+    QCOMPARE(window.windowTitle(), QString::fromUtf8(expected.window));
+    QCOMPARE(window.applicationTitle(), QString::fromUtf8(expected.window));
+    for (const auto& [button, caption] : expected.buttons) {
+        QCOMPARE((window.*button)->text(), QString::fromUtf8(caption));
+    }
+    QCOMPARE(window.view_pusto->text(), QString::fromUtf8(expected.viewPusto));
+    QCOMPARE(window.TAB->item(0, 0)->text(), QString::fromUtf8(expected.zoneHeading));
+    QCOMPARE(window.TAB->item(0, 1)->text(), QString::fromUtf8(expected.programHeading));
+    QCOMPARE(window.TAB->horizontalHeaderItem(0)->text(), QString::fromUtf8(expected.zoneHeading));
+    QCOMPARE(window.TAB->horizontalHeaderItem(1)->text(),
+             QString::fromUtf8(expected.programHeading));
+    QCOMPARE(window.TAB->columnWidth(0), 55);
+    QCOMPARE(window.TAB->columnWidth(1), 225);
+    // The captions that never switch.
+    QCOMPARE(window.usbOn->text(), QStringLiteral("USB"));
+    QCOMPARE(window.zmuOn->text(), QStringLiteral("ZMU"));
+    QCOMPARE(window.btnLang->text(), QStringLiteral("btnLang"));
+}
+
+const CaptionExpectation kEnglish{"  Z M U",
+                                  {{&TForm1::btnALLclea, "Format ZMU    "},
+                                   {&TForm1::btnALLrd, "Save ALL ZMU "},
+                                   {&TForm1::btnALLwr, "Load ALL ZMU "},
+                                   {&TForm1::btnKload, "Read from File   "},
+                                   {&TForm1::btnKrd, "Read from ZONE"},
+                                   {&TForm1::btnKsave, "Write to File      "},
+                                   {&TForm1::btnKwr, "Write to ZONE   "},
+                                   {&TForm1::exit, "EXIT"}},
+                                  "ALL kadr",
+                                  " ZONE",
+                                  "         TEX. PROGRAMM"};
+
+const CaptionExpectation kRussian{" З М У",
+                                  {{&TForm1::btnALLclea, "Очистить ЗМУ  "},
+                                   {&TForm1::btnALLrd, "Создать Образ "},
+                                   {&TForm1::btnALLwr, "Записать Образ"},
+                                   {&TForm1::btnKload, "Считать из файла"},
+                                   {&TForm1::btnKrd, "Прочитать из ЗМУ"},
+                                   {&TForm1::btnKsave, "Записать в файл "},
+                                   {&TForm1::btnKwr, "Записать в ЗМУ  "},
+                                   {&TForm1::exit, "ВЫХОД"}},
+                                  "Все кадры",
+                                  "ЗАПИСЬ",
+                                  "         ТЕХ. ПРОГРАММА"};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensInEnglishWithTheHelpText();
+    void controlsCarryTheirNames();
+    void dialogsStartInTheProgramFolder();
+    void languageButtonSwitchesBothWays();
+    void languageSwitchLeavesNamesAndTextAlone();
+    void layoutKeepsTheCommandPanelWhenResized();
+    void typingInTheZoneListChangesNoCell();
+    void everyCloseRoadStopsTheTimerAndClosesTheHandle_data();
+    void everyCloseRoadStopsTheTimerAndClosesTheHandle();
+    void windowOpensAndClosesWithoutAdapterOrLibrary();
+    void closeDuringATransferWaitsForIt_data();
+    void closeDuringATransferWaitsForIt();
+    void noSecondCommandWhileOneRuns();
+    void selectionDoesNotMoveWhileACommandRuns();
+    void exceptionInACommandIsShownAndTheProgramGoesOn_data();
+    void exceptionInACommandIsShownAndTheProgramGoesOn();
+    void memoLinesAndTextFollowTheLineEnds();
+    void appendedLinesStartOnTheirOwnLine();
+};
+
+void WindowTest::opensInEnglishWithTheHelpText() {
+    WindowFixture fixture({.stopLinkTimer = false});
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    checkCaptions(window, kEnglish);
+    QCOMPARE(window.langFlag, 1);
+    for (int row = 1; row <= 80; ++row) {
+        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
+        QVERIFY(window.TAB->item(row, 1)->text().isEmpty());
+    }
+    QCOMPARE(window.TAB->rowCount(), 81);
+    QCOMPARE(window.selectedRow(), 1);
+    QCOMPARE(window.currentZone, 0);
+
+    QCOMPARE(window.memoText().size(), std::size_t{4011});
+    QVERIFY(window.memoText() == helpText());
+    QCOMPARE(window.memoLines().size(), std::size_t{118});
+    QVERIFY(window.mtext->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(window.mtext->verticalScrollBar()->value(), 0);
+
+    QVERIFY(window.Timer1->isActive());
+    QCOMPARE(window.Timer1->interval(), 500);
+    QVERIFY(!window.view_pusto->isChecked());
+    QCOMPARE(window.ProgressBar1->minimum(), 0);
+    QCOMPARE(window.ProgressBar1->maximum(), 10);
+    QCOMPARE(shownTooltip(window.view_pusto->toolTip()), QStringLiteral("Показывать пустые кадры"));
+    QCOMPARE(shownTooltip(window.mtext->toolTip()),
+             QStringLiteral("В данном окне доступны все операции редактирования"));
+    QVERIFY(window.TAB->toolTip().isEmpty());
+    // No tick has run: the indicators have the panel's colour.
+    QCOMPARE(fixture.usbColour(), fixture.panelColour());
+    QCOMPARE(fixture.zmuColour(), fixture.panelColour());
+}
+
+void WindowTest::controlsCarryTheirNames() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    const std::vector<std::pair<QObject*, const char*>> controls{
+        {&window, "Form1"},
+        {window.PanelUPR, "PanelUPR"},
+        {window.TAB, "TAB"},
+        {window.PanelBot, "PanelBot"},
+        {window.btnKrd, "btnKrd"},
+        {window.btnKsave, "btnKsave"},
+        {window.btnKload, "btnKload"},
+        {window.btnKwr, "btnKwr"},
+        {window.Timer1, "Timer1"},
+        {window.mtext, "mtext"},
+        {window.btnALLrd, "btnALLrd"},
+        {window.btnALLwr, "btnALLwr"},
+        {window.btnALLclea, "btnALLclea"},
+        {window.ProgressBar1, "ProgressBar1"},
+        {window.view_pusto, "view_pusto"},
+        {window.exit, "exit"},
+        {window.usbOn, "usbOn"},
+        {window.zmuOn, "zmuOn"},
+        {window.btnLang, "btnLang"},
+    };
+    for (const auto& [control, name] : controls) {
+        QVERIFY2(control != nullptr, name);
+        QCOMPARE(control->objectName(), QString::fromLatin1(name));
+        QCOMPARE(
+            window.findChild<QObject*>(QString::fromLatin1(name)) == control || control == &window,
+            true);
+    }
+}
+
+void WindowTest::dialogsStartInTheProgramFolder() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    const QString folder = fixture.programDir() + QLatin1Char('/');
+    for (const FileDialogState* state : {&window.OpenD, &window.SaveD}) {
+        QCOMPARE(state->initialDir, folder);
+        QCOMPARE(state->filter, QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT"));
+        QCOMPARE(state->defaultExt, QStringLiteral(".txt"));
+        QVERIFY(state->fileName.isEmpty());
+    }
+}
+
+void WindowTest::languageButtonSwitchesBothWays() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    window.btnLang->click();
+    checkCaptions(window, kRussian);
+    QCOMPARE(window.langFlag, -2);
+    window.btnLang->click();
+    checkCaptions(window, kEnglish);
+    QCOMPARE(window.langFlag, 1);
+}
+
+void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+    const ZoneNames names = window.zoneNames();
+    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    window.setMemoText(cp("N1 X5\r\n"));
+    window.TAB->setToolTip(QStringLiteral("tip"));
+
+    window.btnLang->click();
+    QVERIFY(window.zoneNames() == names);
+    for (int row = 1; row <= 80; ++row) {
+        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
+    }
+    QVERIFY(window.memoText() == cp("N1 X5\r\n"));
+    QCOMPARE(window.TAB->toolTip(), QStringLiteral("tip"));
+    QCOMPARE(window.selectedRow(), 1);
+}
+
+void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(649, 611));
+
+    const std::vector<std::pair<QWidget*, QRect>> placed{
+        {window.btnKrd, {10, 27, 125, 25}},       {window.btnKsave, {10, 65, 125, 25}},
+        {window.btnKload, {10, 105, 125, 25}},    {window.btnKwr, {10, 145, 125, 25}},
+        {window.btnALLrd, {176, 65, 125, 25}},    {window.btnALLwr, {176, 105, 125, 25}},
+        {window.btnALLclea, {176, 145, 125, 25}}, {window.ProgressBar1, {3, 239, 303, 9}},
+        {window.view_pusto, {177, 32, 90, 17}},   {window.exit, {234, 202, 69, 29}},
+        {window.usbOn, {10, 210, 29, 22}},        {window.zmuOn, {50, 210, 28, 22}},
+        {window.btnLang, {294, 4, 10, 10}},
+    };
+    const auto checkLayout = [&](QSize client) {
+        QCOMPARE(window.PanelUPR->geometry(), QRect(0, 0, 311, client.height()));
+        QCOMPARE(window.TAB->geometry(), QRect(1, 1, 309, client.height() - 2 - 251));
+        QCOMPARE(window.PanelBot->geometry(), QRect(1, client.height() - 1 - 251, 309, 251));
+        QCOMPARE(window.mtext->geometry(), QRect(311, 0, client.width() - 311, client.height()));
+        for (const auto& [control, geometry] : placed) {
+            QCOMPARE(control->geometry(), geometry);
+        }
+    };
+    checkLayout(window.size());
+    window.resize(900, 760);
+    QTRY_COMPARE(window.size(), QSize(900, 760));
+    QTRY_COMPARE(window.mtext->width(), 900 - 311);
+    checkLayout(window.size());
+}
+
+void WindowTest::typingInTheZoneListChangesNoCell() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    ZoneNames names;
+    names[0] = "OLD";
+    window.setZoneNames(names);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.TAB->setFocus();
+    QTest::keyClicks(window.TAB, QStringLiteral("new name"));
+    QTest::keyClick(window.TAB, Qt::Key_F2);
+    QTest::keyClick(window.TAB, Qt::Key_Return);
+    QTest::keyClicks(window.TAB, QStringLiteral("x"));
+    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("OLD"));
+    QCOMPARE(window.TAB->item(1, 0)->text(), QStringLiteral("101"));
+    QVERIFY(window.TAB->findChildren<QLineEdit*>().isEmpty());  // no cell editor opened
+}
+
+void WindowTest::everyCloseRoadStopsTheTimerAndClosesTheHandle_data() {
+    QTest::addColumn<int>("road");
+    QTest::newRow("exit button") << 0;
+    QTest::newRow("close box") << 1;
+    QTest::newRow("exitClick") << 2;
+}
+
+void WindowTest::everyCloseRoadStopsTheTimerAndClosesTheHandle() {
+    QFETCH(int, road);
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.connect());
+    QVERIFY(window.Timer1->isActive());  // the catalog read started it again
+    QCOMPARE(fixture.emulator.openHandleCount(), 1);
+
+    switch (road) {
+        case 0:
+            QTest::mouseClick(window.exit, Qt::LeftButton);
+            break;
+        case 1:
+            window.close();
+            break;
+        default:
+            window.exitClick();
+            break;
+    }
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(!window.usb.hasDevice());
+    QCOMPARE(fixture.emulator.openHandleCount(), 0);
+}
+
+void WindowTest::windowOpensAndClosesWithoutAdapterOrLibrary() {
+    for (const bool libraryMissing : {false, true}) {
+        WindowFixture fixture({.pluggedIn = false});
+        fixture.emulator.setLibraryMissing(libraryMissing);
+        TForm1& window = fixture.window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        fixture.tick();
+        fixture.tick();
+        QCOMPARE(fixture.usbColour(), QColor(255, 0, 0));
+        QCOMPARE(fixture.zmuColour(), QColor(255, 0, 0));
+        QVERIFY(fixture.dialogs.messages().empty());
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.Timer1->isActive());
+    }
+}
+
+void WindowTest::closeDuringATransferWaitsForIt_data() {
+    QTest::addColumn<bool>("fromCommand");
+    QTest::newRow("catalog read of a tick") << false;
+    QTest::newRow("zone read command") << true;
+}
+
+void WindowTest::closeDuringATransferWaitsForIt() {
+    QFETCH(bool, fromCommand);
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    fixture.tick();  // discovery
+    if (fromCommand) {
+        fixture.tick();  // catalog read
+    }
+
+    bool asked = false;
+    bool handleOpenAfterAsking = false;
+    bool visibleAfterAsking = false;
+    fixture.emulator.clearLog();
+    fixture.emulator.setExchangeHook([&](int exchange) {
+        if (exchange == 20 && !asked) {
+            asked = true;
+            window.close();
+            handleOpenAfterAsking = window.usb.hasDevice();
+            visibleAfterAsking = window.isVisible();
+        }
+    });
+    if (fromCommand) {
+        QTest::mouseClick(window.btnKrd, Qt::LeftButton);
+    } else {
+        fixture.tick();
+    }
+    fixture.emulator.setExchangeHook({});
+
+    QVERIFY(asked);
+    QVERIFY(handleOpenAfterAsking);
+    QVERIFY(visibleAfterAsking);
+    // The transfer ran to its end before the window went.
+    if (fromCommand) {
+        // Zone 0 holds the help text's example, whose last sentence is M30.
+        QVERIFY(window.memoText().find("Z-11000") != std::string::npos);
+        QCOMPARE(window.memoLines().back(), std::string("^"));
+    } else {
+        QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    }
+    QVERIFY(fixture.dialogs.messages().empty());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(!window.usb.hasDevice());
+}
+
+void WindowTest::noSecondCommandWhileOneRuns() {
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+
+    // Each of these would talk to the adapter or ask something if it ran.
+    const std::vector<std::pair<const char*, std::function<void()>>> attempts{
+        {"write zone", [&] { window.btnKwr->click(); }},
+        {"format", [&] { window.btnALLclea->click(); }},
+        {"restore", [&] { window.btnALLwr->click(); }},
+        {"save image", [&] { window.btnALLrd->click(); }},
+        {"load file", [&] { window.btnKload->click(); }},
+        {"save file", [&] { window.btnKsave->click(); }},
+        {"read zone", [&] { window.btnKrd->click(); }},
+        {"tick", [&] { window.Timer1Timer(); }},
+    };
+    int tried = 0;
+    std::vector<const char*> ranAnyway;
+    fixture.emulator.clearLog();
+    fixture.emulator.setExchangeHook([&](int exchange) {
+        if (exchange != 30) {
+            return;
+        }
+        for (const auto& [name, attempt] : attempts) {
+            const int before = fixture.emulator.exchangeCount();
+            attempt();
+            ++tried;
+            if (fixture.emulator.exchangeCount() != before) {
+                ranAnyway.push_back(name);
+            }
+        }
+    });
+    window.btnKrd->click();
+    fixture.emulator.setExchangeHook({});
+
+    QCOMPARE(tried, static_cast<int>(attempts.size()));
+    QVERIFY2(ranAnyway.empty(), ranAnyway.empty() ? "" : ranAnyway.front());
+    QCOMPARE(fixture.dialogs.unansweredCalls(), 0);
+    QVERIFY(fixture.dialogs.openCalls().empty());
+    QVERIFY(fixture.dialogs.saveCalls().empty());
+    QVERIFY(fixture.dialogs.questions().empty());
+    // The read itself finished: zone 0 holds the help text's example.
+    QVERIFY(window.memoText().find("M30") != std::string::npos);
+
+    // Once it has ended, commands run again.
+    fixture.emulator.clearLog();
+    window.btnKrd->click();
+    QVERIFY(fixture.emulator.exchangeCount() > 0);
+}
+
+void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.connect());
+    window.TAB->setCurrentCell(2, 0);  // zone 1
+    QCOMPARE(window.currentZone, 1);
+
+    int rowDuringCommand = -1;
+    fixture.emulator.clearLog();
+    fixture.emulator.setExchangeHook([&](int exchange) {
+        if (exchange != 12) {
+            return;
+        }
+        window.TAB->setCurrentCell(9, 0);
+        const QRect row5 = window.TAB->visualRect(window.TAB->model()->index(5, 1));
+        QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, row5.center());
+        QTest::keyClick(window.TAB, Qt::Key_Down);
+        rowDuringCommand = window.selectedRow();
+    });
+    window.btnKrd->click();
+    fixture.emulator.setExchangeHook({});
+
+    QCOMPARE(rowDuringCommand, 2);
+    QCOMPARE(window.selectedRow(), 2);
+    QCOMPARE(window.currentZone, 1);
+    // Zone 1 was read, whole.
+    QVERIFY(window.memoText().find("Z-3500 F20") != std::string::npos);
+    QCOMPARE(window.memoLines().back(), std::string("^"));
+
+    // Afterwards the list follows the user again.
+    window.TAB->setCurrentCell(5, 0);
+    QCOMPARE(window.currentZone, 4);
+}
+
+void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters in a frame number")
+        << QStringLiteral("N1A X5") << QStringLiteral("'01A' is not a valid integer value");
+    QTest::newRow("Cyrillic in a frame number")
+        << QStringLiteral("NЖ1 X5") << QStringLiteral("'0Ж1' is not a valid integer value");
+}
+
+void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+    window.setMemoText(cp(text.toUtf8().constData()));
+
+    window.btnKwr->click();
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
+    const auto& box = fixture.dialogs.messages().front();
+    QCOMPARE(box.kind, MessageKind::Error);
+    QCOMPARE(box.caption, QStringLiteral("  Z M U"));
+    QCOMPARE(box.text, message);
+    QVERIFY(!window.commandRunning());
+
+    // The program goes on: the next command runs.
+    window.setMemoText(cp("N1 X5"));
+    fixture.dialogs.answerInput(QStringLiteral("NEXT"));
+    window.btnKwr->click();
+    QCOMPARE(fixture.dialogs.inputs().size(), std::size_t{1});
+    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEXT"));
+}
+
+void WindowTest::memoLinesAndTextFollowTheLineEnds() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+        std::string memoText;
+    };
+    const std::vector<Case> cases{
+        {"", {}, ""},
+        {"a", {"a"}, "a"},
+        {"a\r\n", {"a"}, "a\r\n"},
+        {"a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+        {"a\r\nb", {"a", "b"}, "a\r\nb"},
+        {"\r\n", {""}, "\r\n"},
+        // Lone CR and LF end lines too; the text area gives CR LF back.
+        {"a\rb\nc", {"a", "b", "c"}, "a\r\nb\r\nc"},
+        // Every byte of the code page but the line ends comes back as it went in (0xA0 included).
+        {"\xA0\xB9\x98\xC0\xFF x", {"\xA0\xB9\x98\xC0\xFF x"}, "\xA0\xB9\x98\xC0\xFF x"},
+    };
+    for (const Case& c : cases) {
+        window.setMemoText(c.text);
+        QVERIFY2(window.memoLines() == c.lines, c.text.c_str());
+        QVERIFY2(window.memoText() == c.memoText, c.text.c_str());
+    }
+    // A line wider than the text area is still one line.
+    const std::string wide(2000, 'X');
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setMemoText(wide + "\r\nN2");
+    QVERIFY(window.memoLines() == (std::vector<std::string>{wide, "N2"}));
+}
+
+void WindowTest::appendedLinesStartOnTheirOwnLine() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    struct Case {
+        std::string before;
+        std::vector<std::string> added;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"", {"%0"}, "%0\r\n"},
+        {"N1 X5", {"%SAVE"}, "N1 X5\r\n%SAVE\r\n"},
+        {"N1 X5\r\n", {"a", "b"}, "N1 X5\r\na\r\nb\r\n"},
+        {"N1 X5\r\n\r\n", {"a"}, "N1 X5\r\n\r\na\r\n"},
+        {"x", {}, "x"},
+    };
+    for (const Case& c : cases) {
+        window.setMemoText(c.before);
+        window.appendMemoLines(c.added);
+        QVERIFY2(window.memoText() == c.after, c.before.c_str());
+    }
+    window.clearMemo();
+    window.appendMemoLine(cp("% О. К."));
+    QVERIFY(window.memoText() == "% \xCE. \xCA.\r\n");
+
+    // Progress stays in view: the end of a long text is shown.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setMemoText(helpText());
+    window.appendMemoLines(std::vector<std::string>(200, "N1 X5"));
+    QScrollBar* bar = window.mtext->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
