@@ -171,6 +171,10 @@ struct AdapterEmulator::Impl {
                 replyChunk = parameter;
                 break;
             case kCmdCommitBlock:
+                // A commit that nobody polled to its end still finishes before the next begins.
+                if (commitRunning && !busyForever) {
+                    finishCommit();
+                }
                 commitRunning = true;
                 lastCommitFailed = false;
                 commitBlock = parameter;

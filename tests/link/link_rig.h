@@ -1,10 +1,14 @@
 // A device link wired to the adapter emulator, with a recording observer and a hand-driven clock.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "link/Uusb.h"
 #include "link/adapter_emulator.h"
@@ -39,7 +43,67 @@ class SteppingClock final : public LinkClock {
     std::chrono::milliseconds step{0};
 };
 
+// Passes every call on to the adapter and keeps a copy of each report as it crossed the wire.
+class WireRecorder final : public HidBackend {
+  public:
+    struct Report {
+        bool outgoing;
+        bool ok;
+        Uusb::Report bytes;
+    };
+
+    explicit WireRecorder(HidBackend& target) : target_(target) {}
+
+    HidLibraryBinding load() override { return target_.load(); }
+    bool moduleLoaded() const override { return target_.moduleLoaded(); }
+    std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
+        return target_.enumerate(vendorId, productId);
+    }
+    HidHandle open(const std::string& path) override { return target_.open(path); }
+    bool sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                           std::size_t length) override {
+        const bool ok = target_.sendFeatureReport(handle, report, length);
+        reports.push_back({true, ok, copy(report, length)});
+        return ok;
+    }
+    bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override {
+        const bool ok = target_.getFeatureReport(handle, report, length);
+        reports.push_back({false, ok, copy(report, length)});
+        return ok;
+    }
+    void close(HidHandle handle) override { target_.close(handle); }
+
+    std::vector<Uusb::Report> sent() const {
+        std::vector<Uusb::Report> out;
+        for (const Report& r : reports) {
+            if (r.outgoing) {
+                out.push_back(r.bytes);
+            }
+        }
+        return out;
+    }
+
+    std::vector<Report> reports;
+
+  private:
+    static Uusb::Report copy(const std::uint8_t* bytes, std::size_t length) {
+        Uusb::Report r{};
+        std::copy(bytes, bytes + std::min<std::size_t>(length, r.size()), r.begin());
+        return r;
+    }
+
+    HidBackend& target_;
+};
+
 using Kind = AdapterEmulator::LogEntry::Kind;
+
+// Names parameterised cases after the name field of their case.
+struct CaseName {
+    template <typename Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return info.param.name;
+    }
+};
 using Command = std::pair<std::uint16_t, std::uint16_t>;
 
 struct LinkRig {
@@ -47,12 +111,14 @@ struct LinkRig {
         link.LoadHidLibrary();
         link.FindDevice();
         adapter.clearLog();
+        wire.reports.clear();
     }
 
     AdapterEmulator adapter;
+    WireRecorder wire{adapter};
     RecordingObserver observer;
     SteppingClock clock;
-    Uusb link{adapter, observer, clock};
+    Uusb link{wire, observer, clock};
 };
 
 // count blocks of bytes that differ from block to block and from chunk to chunk.
@@ -62,6 +128,68 @@ inline std::vector<std::uint8_t> patternBytes(int blocks, std::uint8_t seed = 1)
         bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 256);
     }
     return bytes;
+}
+
+// The log in a form that reads well in a failed expectation: "S 1 3" is a send of command 1 with
+// parameter 3, "R 1" a receive carrying status byte 1, a "!" marks a failed exchange.
+inline std::vector<std::string> describe(const std::vector<AdapterEmulator::LogEntry>& log) {
+    std::vector<std::string> lines;
+    for (const AdapterEmulator::LogEntry& e : log) {
+        const std::string mark = e.ok ? "" : "!";
+        switch (e.kind) {
+            case Kind::Load:
+                lines.push_back("Load" + mark);
+                break;
+            case Kind::Enumerate:
+                lines.push_back("Enumerate" + mark);
+                break;
+            case Kind::Open:
+                lines.push_back("Open" + mark + " " + e.path);
+                break;
+            case Kind::Close:
+                lines.push_back("Close" + mark + " " + e.path);
+                break;
+            case Kind::Send:
+                lines.push_back("S" + mark + " " + std::to_string(e.command) + " " +
+                                std::to_string(e.parameter));
+                break;
+            case Kind::Receive:
+                lines.push_back("R" + mark + (e.ok ? " " + std::to_string(e.status) : ""));
+                break;
+        }
+    }
+    return lines;
+}
+
+// Expected log lines of whole exchanges.
+inline std::vector<std::string> statusExchange(std::uint16_t parameterLeftOver, int statusByte) {
+    return {"S 5 " + std::to_string(parameterLeftOver), "R " + std::to_string(statusByte)};
+}
+
+inline std::vector<std::string> writeExchanges(std::uint16_t block) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 8; ++k) {
+        lines.push_back("S 1 " + std::to_string(k));
+    }
+    lines.push_back("S 3 " + std::to_string(block));
+    return lines;
+}
+
+inline std::vector<std::string> readExchanges(std::uint16_t block) {
+    std::vector<std::string> lines{"S 4 " + std::to_string(block)};
+    for (int k = 0; k < 8; ++k) {
+        lines.push_back("S 2 " + std::to_string(k));
+        lines.push_back("R 0");
+    }
+    return lines;
+}
+
+inline std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
 }
 
 // The transfer command sequences the adapter should see.

@@ -1,0 +1,112 @@
+// The real HID backend on a machine without the adapter.
+#include "link/hidapi_backend.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <filesystem>
+
+#include "link/Uusb.h"
+#include "tests/link/link_rig.h"
+
+namespace zmu::testing {
+namespace {
+
+struct RealLink {
+    explicit RealLink(std::unique_ptr<HidBackend> b) : backend(std::move(b)) {}
+    std::unique_ptr<HidBackend> backend;
+    NullTransferObserver observer;
+    SteppingClock clock;
+    Uusb link{*backend, observer, clock};
+};
+
+bool hidapiInstalled() {
+    auto probe = makeHidapiBackend();
+    return probe->load().moduleLoaded;
+}
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(HidapiBackend, WithoutAnAdapterDiscoveryFindsNothingAndKeepsNoHandle) {
+    if (!hidapiInstalled()) {
+        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+    }
+    RealLink real(makeHidapiBackend());
+    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusOk);
+    EXPECT_TRUE(real.backend->moduleLoaded());
+    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_FALSE(real.link.hasDevice());
+    EXPECT_TRUE(real.backend->enumerate(kAdapterVendorId, kAdapterProductId).empty());
+    // Without a handle nothing reaches the library.
+    EXPECT_EQ(real.link.QueryStatus(), kStatusNoDevice);
+}
+
+TEST(HidapiBackend, MissingLibraryIsReportedAndDiscoveryFails) {
+    RealLink real(makeHidapiBackend("libhidapi-not-present.so.0"));
+    const HidLibraryBinding binding = real.backend->load();
+    EXPECT_FALSE(binding.moduleLoaded);
+    EXPECT_FALSE(binding.allBound);
+    EXPECT_FALSE(real.backend->moduleLoaded());
+    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusLinkFailure);
+    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_TRUE(real.backend->enumerate(0, 0).empty());
+    EXPECT_EQ(real.backend->open("/dev/hidraw0"), kNoHidHandle);
+}
+
+// A library that loads but lacks every HID entry point: nothing unbound is ever called.
+TEST(HidapiBackend, LibraryWithoutTheEntryPointsFailsEveryCallSafely) {
+    RealLink real(makeHidapiBackend("libm.so.6"));
+    const HidLibraryBinding binding = real.backend->load();
+    EXPECT_TRUE(binding.moduleLoaded);
+    EXPECT_FALSE(binding.allBound);
+    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusLinkFailure);
+    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_EQ(real.backend->open("/dev/hidraw0"), kNoHidHandle);
+    Uusb::Report report{};
+    EXPECT_FALSE(real.backend->sendFeatureReport(1, report.data(), report.size()));
+    EXPECT_FALSE(real.backend->getFeatureReport(1, report.data(), report.size()));
+    real.backend->close(1);
+}
+
+TEST(HidapiBackend, NoHandleIsNeverPassedToTheLibrary) {
+    if (!hidapiInstalled()) {
+        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+    }
+    RealLink real(makeHidapiBackend());
+    real.backend->load();
+    Uusb::Report report{};
+    report[3] = 5;
+    EXPECT_FALSE(real.backend->sendFeatureReport(kNoHidHandle, report.data(), report.size()));
+    EXPECT_FALSE(real.backend->getFeatureReport(kNoHidHandle, report.data(), report.size()));
+    EXPECT_EQ(report[3], 5);
+    real.backend->close(kNoHidHandle);
+}
+
+TEST(HidapiBackend, RepeatedDiscoveryHoldsNoDescriptorsOrMemory) {
+    if (!hidapiInstalled()) {
+        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+    }
+    RealLink real(makeHidapiBackend());
+    real.link.LoadHidLibrary();
+    ASSERT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    const std::size_t descriptors = openDescriptors();
+    const std::size_t heap = mallinfo2().uordblks;
+
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+    // A leak of even one byte a call would show as 10 kB.
+    EXPECT_LE(mallinfo2().uordblks, heap + 4096);
+    EXPECT_FALSE(real.link.hasDevice());
+}
+
+}  // namespace
+}  // namespace zmu::testing
