@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,104 @@
+#include "tests/app/command_test_support.h"
+
+#include <QFile>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "app/Uglob.h"
+
+#include "codec/cp1251.h"
+#include "storage/memory_map.h"
+
+namespace zmu::test {
+
+namespace {
+
+QPoint rowCentre(TForm1& window, int row) {
+    QTableWidgetItem* label = window.TAB->item(row, 0);
+    window.TAB->scrollToItem(label);
+    return window.TAB->visualItemRect(label).center();
+}
+
+}  // namespace
+
+void clickRow(TForm1& window, int row) {
+    QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(window, row));
+}
+
+void doubleClickRow(TForm1& window, int row) {
+    const QPoint centre = rowCentre(window, row);
+    QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(window.TAB->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(window.TAB->viewport(), Qt::LeftButton, {}, centre);
+}
+
+std::optional<std::string> readFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll().toStdString();
+}
+
+void writeFileBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size())) {
+        qFatal("cannot write test file %s", qPrintable(path));
+    }
+}
+
+std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed) {
+    std::vector<std::uint8_t> bytes(count);
+    std::uint32_t state = 2463534242u ^ (seed * 2654435761u);
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 7);
+    }
+    return bytes;
+}
+
+void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed) {
+    adapter.writeBytes(
+        0, patternBytes(std::size_t{kCatalogFirstBlock + kCatalogBlocks} * kBlockBytes, seed));
+}
+
+std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone) {
+    return adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
+}
+
+std::vector<std::uint16_t> zoneWords(const AdapterEmulator& adapter, int zone) {
+    const std::vector<std::uint8_t> bytes = zoneBytes(adapter, zone);
+    std::vector<std::uint16_t> words(bytes.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return words;
+}
+
+std::vector<std::uint8_t> catalogBytes(const AdapterEmulator& adapter) {
+    return adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
+}
+
+std::vector<int> fetchedBlocks(const AdapterEmulator& adapter) {
+    std::vector<int> blocks;
+    for (const auto& [command, parameter] : adapter.sentCommands()) {
+        if (command == 4) {
+            blocks.push_back(parameter);
+        }
+    }
+    return blocks;
+}
+
+std::vector<std::string> cpLines(const std::vector<const char*>& utf8Lines) {
+    std::vector<std::string> lines;
+    for (const char* line : utf8Lines) {
+        lines.push_back(cp1251::fromUtf8(line));
+    }
+    return lines;
+}
+
+}  // namespace zmu::test

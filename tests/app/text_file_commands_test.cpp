@@ -1,0 +1,235 @@
+// Loading program text files into the text area and saving it, as the operator does.
+#include "tests/app/command_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include "app/Uglob.h"
+#include "app/demo_cassette.h"
+#include "tests/app/window_fixture.h"
+
+namespace zmu::test {
+namespace {
+
+// "%¦L¦LT- =+T+¦¦+¦=L !!!", the line a load appends when the text does not parse.
+const std::string kLoadFailedLine = cp("%¦L¦LT- =+T+¦¦+¦=L !!!");
+
+std::string withLineEnds(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+const std::vector<std::string>& programLines() {
+    return samplePrograms().front().lines;
+}
+
+}  // namespace
+
+class TextFileCommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void loadGivesTheSameLinesWhateverTheLineEnds_data();
+    void loadGivesTheSameLinesWhateverTheLineEnds();
+    void zoneTextSavedAndLoadedBackIsUnchanged();
+    void loadOfAMissingFileTellsTheUser();
+    void unparsableFileIsMarkedWithTheFailureLine();
+    void badFrameNumberInAFileShowsTheConversionMessage();
+    void cancelledDialogsChangeNothing();
+    void failedSaveIsReported_data();
+    void failedSaveIsReported();
+};
+
+void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const std::vector<std::string>& lines = programLines();
+    QTest::newRow("CR LF") << QByteArray::fromStdString(withLineEnds(lines, "\r\n"));
+    QTest::newRow("LF only") << QByteArray::fromStdString(withLineEnds(lines, "\n"));
+    QTest::newRow("CR only") << QByteArray::fromStdString(withLineEnds(lines, "\r"));
+    QTest::newRow("no final line end") << QByteArray::fromStdString(
+        withLineEnds(lines, "\n").substr(0, withLineEnds(lines, "\n").size() - 1));
+    QTest::newRow("a zero byte ends the text") << QByteArray::fromStdString(
+        withLineEnds(lines, "\r\n") + std::string(1, '\0') + "X2000.5\r\n");
+}
+
+void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds() {
+    QFETCH(QByteArray, bytes);
+    WindowFixture f;
+    ZoneNames names;
+    names[4] = cp("ВАЛ 12");
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 5);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("VAL12.TXT"));
+    writeFileBytes(source, bytes.toStdString());
+
+    f.dialogs.answerOpen(source);
+    w.btnKload->click();
+
+    QCOMPARE(w.memoLines(), programLines());
+    QCOMPARE(w.mtextTag, 0);
+    QCOMPARE(w.OpenD.fileName, source);
+    QVERIFY(f.dialogs.messages().empty());
+
+    // Saved back with CR LF after every line, offered under the selected zone's name.
+    const QString copy = dir.filePath(QStringLiteral("COPY.TXT"));
+    f.dialogs.answerSave(copy);
+    w.btnKsave->click();
+    QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, shown(cp("ВАЛ 12")));
+    QCOMPARE(readFileBytes(copy), std::optional(withLineEnds(programLines(), "\r\n")));
+}
+
+void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
+    WindowFixture f;
+    loadDemoCassette(f.emulator);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("VAL12.TXT"));
+
+    clickRow(w, 12);
+    w.btnKrd->click();
+    const std::vector<std::string> read = w.memoLines();
+    const std::string text = w.memoText();
+    f.dialogs.answerSave(file);
+    w.btnKsave->click();
+
+    QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, QStringLiteral("VAL12"));
+    QCOMPARE(readFileBytes(file), std::optional(text));
+
+    clickRow(w, 12);
+    f.dialogs.answerOpen(file);
+    w.btnKload->click();
+    QCOMPARE(w.memoLines(), read);
+
+    // An unnamed zone offers an empty file name.
+    clickRow(w, 50);
+    f.dialogs.cancelSave();
+    w.btnKsave->click();
+    QCOMPARE(f.dialogs.saveCalls().at(1).state.fileName, QString());
+}
+
+void TextFileCommandsTest::loadOfAMissingFileTellsTheUser() {
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("NOPE.TXT"));
+    w.setMemoText("X100\r\n");
+
+    f.dialogs.answerOpen(missing);
+    w.btnKload->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("Cannot open file ") + missing);
+    QVERIFY(w.memoText().empty());
+    QCOMPARE(w.OpenD.fileName, missing);
+}
+
+void TextFileCommandsTest::unparsableFileIsMarkedWithTheFailureLine() {
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BAD.TXT"));
+    writeFileBytes(file, "x2000.5 z7\r\nN5 M3\r\n");
+
+    f.dialogs.answerOpen(file);
+    w.btnKload->click();
+
+    const std::vector<std::string> expected{"x2000.5 z7", "N5 M3", "%???? X2000.5 Z7",
+                                            kLoadFailedLine};
+    QCOMPARE(w.memoLines(), expected);
+    QCOMPARE(w.memoLines().back().size(), std::size_t{22});
+    QCOMPARE(w.mtextTag, 1);
+    QVERIFY(f.dialogs.messages().empty());
+}
+
+void TextFileCommandsTest::badFrameNumberInAFileShowsTheConversionMessage() {
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("N1A.TXT"));
+    writeFileBytes(file, "X1\nN1A X5\n");
+
+    f.dialogs.answerOpen(file);
+    w.btnKload->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("'01A' is not a valid integer value"));
+    QCOMPARE(w.memoLines(), (std::vector<std::string>{"X1", "N1A X5"}));
+    QCOMPARE(w.OpenD.fileName, file);
+}
+
+void TextFileCommandsTest::cancelledDialogsChangeNothing() {
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    w.OpenD.initialDir = dir.path();
+    w.SaveD.initialDir = dir.path();
+    w.OpenD.fileName = QStringLiteral("EARLIER.TXT");
+    w.setMemoText("X100\r\nZ200\r\n");
+    const std::string before = w.memoText();
+
+    f.dialogs.cancelOpen();
+    w.btnKload->click();
+    f.dialogs.cancelSave();
+    w.btnKsave->click();
+
+    QCOMPARE(w.memoText(), before);
+    QCOMPARE(w.OpenD.fileName, QStringLiteral("EARLIER.TXT"));
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(f.dialogs.messages().empty());
+}
+
+void TextFileCommandsTest::failedSaveIsReported_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("folder missing")
+        << QStringLiteral("no such folder/A.TXT") << QStringLiteral("Cannot create file ");
+    QTest::newRow("disk full") << QStringLiteral("/dev/full")
+                               << QStringLiteral("Cannot write file ");
+}
+
+void TextFileCommandsTest::failedSaveIsReported() {
+    QFETCH(QString, target);
+    QFETCH(QString, messageStart);
+    QTemporaryDir dir;
+    const QString path = target.startsWith('/') ? target : dir.filePath(target);
+    if (target == QStringLiteral("/dev/full") && !QFileInfo(path).isWritable()) {
+        QSKIP("no writable /dev/full here");
+    }
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    w.setMemoText("X100\r\n");
+
+    f.dialogs.answerSave(path);
+    w.btnKsave->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
+    QCOMPARE(f.dialogs.messages()[0].text, messageStart + path);
+    QCOMPARE(w.memoText(), std::string("X100\r\n"));
+}
+
+}  // namespace zmu::test
+
+QTEST_MAIN(zmu::test::TextFileCommandsTest)
+#include "text_file_commands_test.moc"

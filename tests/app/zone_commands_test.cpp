@@ -1,0 +1,418 @@
+// The zone commands as the operator uses them: choosing a zone in the list, reading it, editing the
+// text and writing it back under a name, against the emulated adapter.
+#include "tests/app/command_test_support.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest/QTest>
+#include <array>
+#include <span>
+
+#include "app/Uglob.h"
+#include "app/demo_cassette.h"
+#include "codec/zone_checksum.h"
+#include "codec/zone_decoder.h"
+#include "storage/memory_map.h"
+#include "storage/text_file.h"
+#include "tests/app/window_fixture.h"
+
+namespace zmu::test {
+namespace {
+
+const std::string kOk = cp("% О. К.");
+
+const SampleProgram& sample(int zone) {
+    for (const SampleProgram& program : samplePrograms()) {
+        if (program.zone == zone) {
+            return program;
+        }
+    }
+    qFatal("no sample program in zone %d", zone);
+}
+
+bool caretAtStartOfText(const TForm1& window) {
+    const QTextCursor cursor = window.mtext->textCursor();
+    return cursor.position() == 0 && !cursor.hasSelection() &&
+           window.mtext->verticalScrollBar()->value() == 0;
+}
+
+void moveCaretToEnd(TForm1& window) {
+    window.mtext->moveCursor(QTextCursor::End);
+    window.mtext->ensureCursorVisible();
+}
+
+// Enough lines that the text area scrolls.
+std::string longText() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("LINE " + std::to_string(i));
+    }
+    return joinTextLines(lines);
+}
+
+}  // namespace
+
+class ZoneCommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void writtenProgramReadsBackAsTheSameText();
+    void readEditWriteKeepsTheWordsBesideTheFrames();
+    void doubleClickReadsTheZoneOfThatRowFromTheTop_data();
+    void doubleClickReadsTheZoneOfThatRowFromTheTop();
+    void failedReadKeepsTheTextAndShowsItFromTheTop();
+    void writeOffersTheLoadedFileNameOnceThenAnEmptyName();
+    void unparsableTextIsMarkedAndNothingIsWritten();
+    void linkFailureBeforeTheWriteStopsBeforeParsing_data();
+    void linkFailureBeforeTheWriteStopsBeforeParsing();
+    void writeErrorOnTheThirdBlockStopsTheWrite();
+    void badFrameNumberShowsTheConversionMessage_data();
+    void badFrameNumberShowsTheConversionMessage();
+    void clickingARowMakesItsZoneCurrentAndClearsTheText();
+    void selectCellTakesTheRowStillSelected();
+};
+
+void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
+    WindowFixture f;
+    loadDemoCassette(f.emulator);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+
+    clickRow(w, 1);
+    w.btnKrd->click();
+    const std::vector<std::string> text = w.memoLines();
+    QVERIFY(text.size() > 10);
+
+    clickRow(w, 41);
+    w.setMemoText(joinTextLines(text));
+    f.dialogs.answerInput(shown(cp("КОПИЯ 1")));
+    w.btnKwr->click();
+
+    QCOMPARE(w.memoLines().back(), kOk);
+    QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.inputs()[0].caption, QStringLiteral("   Name programm"));
+    QCOMPARE(f.dialogs.inputs()[0].maxLength, 255);
+    QCOMPARE(f.shownName(41), shown(cp("КОПИЯ 1")));
+    QCOMPARE(readCatalogFromCassette(f.emulator)[40], cp("КОПИЯ 1"));
+
+    // The zone image: the frames of zone 0, their checksum, and the fixed words.
+    const std::vector<std::uint16_t> source = zoneWords(f.emulator, 0);
+    const std::vector<std::uint16_t> written = zoneWords(f.emulator, 40);
+    QVERIFY(std::equal(source.begin(), source.begin() + 2000, written.begin()));
+    QCOMPARE(written[kChecksumWord],
+             zoneChecksum(std::span<const std::uint16_t, kChecksumWords>(written.data(), 2000)));
+    QCOMPARE(written[kWord2001], std::uint16_t{0});
+    for (int word = kOnesFirstWord; word <= kOnesLastWord; ++word) {
+        QCOMPARE(written[word], std::uint16_t{1});
+    }
+
+    clickRow(w, 41);
+    QVERIFY(w.memoLines().empty());
+    w.btnKrd->click();
+    QCOMPARE(w.memoLines(), text);
+}
+
+void ZoneCommandsTest::readEditWriteKeepsTheWordsBesideTheFrames() {
+    WindowFixture f;
+    const int zone = 5;
+    writeProgramToZone(f.emulator, zone, sample(11).lines);
+    // Words 2002..2010 and 2024..2047 mean nothing to this program but something to the machine.
+    const int lastBlock = zoneFirstBlock(zone) + kZoneBlocks - 1;
+    AdapterEmulator::Block block = f.emulator.readBlock(lastBlock);
+    const std::vector<std::uint8_t> marks = patternBytes(block.size(), 5);
+    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
+    for (int word = 2002; word < 2048; ++word) {
+        if (word <= 2010 || word >= 2024) {
+            const int byte = 2 * (word - firstWordOfBlock);
+            block[byte] = marks[byte];
+            block[byte + 1] = marks[byte + 1];
+        }
+    }
+    f.emulator.writeBlock(lastBlock, block);
+    const std::vector<std::uint16_t> before = zoneWords(f.emulator, zone);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+
+    clickRow(w, zone + 1);
+    w.btnKrd->click();
+    w.appendMemoLine(" N300 M30");
+    f.dialogs.cancelInput();
+    w.btnKwr->click();
+    QCOMPARE(w.memoLines().back(), kOk);
+
+    const std::vector<std::uint16_t> after = zoneWords(f.emulator, zone);
+    for (int word = 2002; word < 2048; ++word) {
+        if (word <= 2010 || word >= 2024) {
+            QCOMPARE(after[word], before[word]);
+        }
+    }
+    // The edit reached the zone and the frames before it are the ones read.
+    QCOMPARE(after[600], std::uint16_t{0x8400});
+    QCOMPARE(after[601], std::uint16_t{0x0030});
+    QVERIFY(std::equal(before.begin(), before.begin() + 600, after.begin()));
+}
+
+void ZoneCommandsTest::doubleClickReadsTheZoneOfThatRowFromTheTop_data() {
+    QTest::addColumn<bool>("allFrames");
+    QTest::newRow("sentences") << false;
+    QTest::newRow("all frames") << true;
+}
+
+void ZoneCommandsTest::doubleClickReadsTheZoneOfThatRowFromTheTop() {
+    QFETCH(bool, allFrames);
+    WindowFixture f;
+    writeProgramToZone(f.emulator, 11, sample(11).lines);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    w.view_pusto->setChecked(allFrames);
+    w.setMemoText(longText());
+    moveCaretToEnd(w);
+    f.emulator.clearLog();
+
+    doubleClickRow(w, 12);
+
+    QCOMPARE(w.currentZone, 11);
+    std::vector<int> expectedBlocks;
+    for (int block = 275; block <= 290; ++block) {
+        expectedBlocks.push_back(block);
+    }
+    QCOMPARE(fetchedBlocks(f.emulator), expectedBlocks);
+    const std::vector<std::uint16_t> words = zoneWords(f.emulator, 11);
+    QCOMPARE(w.memoLines(), decodeZone(words, kZoneFrames, 0,
+                                       allFrames ? DecodeView::AllFrames : DecodeView::Sentences));
+    QVERIFY(caretAtStartOfText(w));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.mtext));
+    QVERIFY(f.dialogs.messages().empty());
+}
+
+void ZoneCommandsTest::failedReadKeepsTheTextAndShowsItFromTheTop() {
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 3);
+    w.setMemoText(longText());
+    moveCaretToEnd(w);
+    QVERIFY(w.mtext->verticalScrollBar()->value() > 0);
+    f.emulator.unplug();
+
+    w.btnKrd->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("NO LINK with USB "));
+    QCOMPARE(w.memoText(), longText());
+    QVERIFY(caretAtStartOfText(w));
+}
+
+void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenAnEmptyName() {
+    WindowFixture f;
+    ZoneNames names;
+    names[3] = "OLD NAME";
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("VAL12.TXT"));
+    writeFileBytes(file, joinTextLines(sample(11).lines));
+
+    clickRow(w, 3);
+    f.dialogs.answerOpen(file);
+    w.btnKload->click();
+    f.dialogs.cancelInput();
+    w.btnKwr->click();
+
+    QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("VAL12"));
+    QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
+    QVERIFY(w.OpenD.fileName.isEmpty());
+
+    // No file chosen since: the next write offers nothing, and Cancel keeps nothing.
+    clickRow(w, 4);
+    w.setMemoText(joinTextLines(sample(11).lines));
+    f.dialogs.cancelInput();
+    w.btnKwr->click();
+
+    QCOMPARE(f.dialogs.inputs().at(1).preset, QString());
+    QCOMPARE(f.shownName(4), QString());
+    QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
+    const ZoneNames onCassette = readCatalogFromCassette(f.emulator);
+    QCOMPARE(onCassette[3], std::string());
+    QCOMPARE(onCassette[2], std::string("VAL12"));
+    QCOMPARE(w.memoLines().back(), kOk);
+}
+
+void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
+    WindowFixture f;
+    ZoneNames names;
+    names[1] = "KEEP";
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 2);
+    w.OpenD.fileName = QStringLiteral("VAL12.TXT");
+    w.setMemoText("x2000.5 z7\r\n");
+    f.emulator.clearLog();
+
+    w.btnKwr->click();
+
+    const std::vector<std::string> expected{"x2000.5 z7", "%???? X2000.5 Z7",
+                                            "%SAVE is not possible!!!"};
+    QCOMPARE(w.memoLines(), expected);
+    QCOMPARE(w.mtextTag, 1);
+    QVERIFY(f.emulator.committedBlocks().empty());
+    QVERIFY(f.dialogs.inputs().empty());
+    QCOMPARE(f.shownName(2), QStringLiteral("KEEP"));
+    QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
+}
+
+void ZoneCommandsTest::linkFailureBeforeTheWriteStopsBeforeParsing_data() {
+    QTest::addColumn<bool>("unplug");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("adapter unplugged") << true << QStringLiteral("NO LINK with USB ");
+    QTest::newRow("cassette pulled out") << false << QStringLiteral(" NO ZMU ");
+}
+
+void ZoneCommandsTest::linkFailureBeforeTheWriteStopsBeforeParsing() {
+    QFETCH(bool, unplug);
+    QFETCH(QString, message);
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    // Text that would be marked if it were parsed.
+    w.setMemoText("X2000.5\r\n");
+    const std::string before = w.memoText();
+    if (unplug) {
+        f.emulator.unplug();
+    } else {
+        f.emulator.removeCassette();
+    }
+    f.emulator.clearLog();
+
+    w.btnKwr->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].text, message);
+    QCOMPARE(w.memoText(), before);
+    QVERIFY(f.emulator.committedBlocks().empty());
+    QVERIFY(f.dialogs.inputs().empty());
+}
+
+void ZoneCommandsTest::writeErrorOnTheThirdBlockStopsTheWrite() {
+    WindowFixture f;
+    ZoneNames names;
+    names[5] = "OLD";
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 6);
+    w.setMemoText(joinTextLines(sample(0).lines));
+    w.OpenD.fileName = QStringLiteral("VAL12.TXT");
+    f.emulator.failWriteAtBlock(zoneFirstBlock(5) + 2);
+    f.emulator.clearLog();
+
+    w.btnKwr->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("WRITE ERROR"));
+    const std::vector<std::uint16_t> committed(f.emulator.committedBlocks().begin(),
+                                               f.emulator.committedBlocks().end());
+    QCOMPARE(committed, (std::vector<std::uint16_t>{125, 126}));
+    QVERIFY(f.dialogs.inputs().empty());
+    QCOMPARE(f.shownName(6), QStringLiteral("OLD"));
+    QCOMPARE(readCatalogFromCassette(f.emulator)[5], std::string("OLD"));
+    QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
+    QVERIFY(w.memoLines().back() != kOk);
+}
+
+void ZoneCommandsTest::badFrameNumberShowsTheConversionMessage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::newRow("alone") << QStringLiteral("X1\r\nN1A X5\r\n")
+                           << QStringList{QStringLiteral("X1"), QStringLiteral("N1A X5")};
+    QTest::newRow("after a marked line")
+        << QStringLiteral("X2000.5\r\nN1A\r\n")
+        << QStringList{QStringLiteral("X2000.5"), QStringLiteral("N1A"),
+                       QStringLiteral("%???? X2000.5")};
+}
+
+void ZoneCommandsTest::badFrameNumberShowsTheConversionMessage() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, expectedLines);
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    w.setMemoText(text.toStdString());
+    f.emulator.clearLog();
+
+    w.btnKwr->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
+    QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("'01A' is not a valid integer value"));
+    std::vector<std::string> expected;
+    for (const QString& line : expectedLines) {
+        expected.push_back(line.toStdString());
+    }
+    QCOMPARE(w.memoLines(), expected);
+    QVERIFY(f.emulator.committedBlocks().empty());
+    QVERIFY(f.dialogs.inputs().empty());
+    QVERIFY(!w.commandRunning());
+}
+
+void ZoneCommandsTest::clickingARowMakesItsZoneCurrentAndClearsTheText() {
+    WindowFixture f;
+    ZoneNames names;
+    names[6] = "A<b>&c";
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+
+    for (int click = 0; click < 2; ++click) {  // also the row already selected
+        w.setMemoText("unsaved edits\r\n");
+        clickRow(w, 7);
+        QCOMPARE(w.currentZone, 6);
+        QVERIFY(w.memoText().empty());
+    }
+    // The name is shown as typed, never taken for markup.
+    QTextDocument tooltip;
+    tooltip.setHtml(w.TAB->toolTip());
+    QCOMPARE(tooltip.toPlainText(), QStringLiteral("A<b>&c"));
+
+    clickRow(w, 80);
+    QCOMPARE(w.currentZone, 79);
+    QVERIFY(w.TAB->toolTip().isEmpty());
+}
+
+void ZoneCommandsTest::selectCellTakesTheRowStillSelected() {
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 3);
+    w.currentZone = 50;
+    bool canSelect = false;
+
+    w.TABSelectCell(1, 9, canSelect);
+
+    QVERIFY(canSelect);
+    QCOMPARE(w.currentZone, 2);
+}
+
+}  // namespace zmu::test
+
+QTEST_MAIN(zmu::test::ZoneCommandsTest)
+#include "zone_commands_test.moc"
