@@ -1,0 +1,77 @@
+// The built program, run as a shell runs it: exit statuses and bytes on standard output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "storage/file_io.h"
+#include "tests/storage/temp_dir.h"
+
+namespace {
+
+class Program : public ::testing::Test {
+  protected:
+    // Runs zmutool with the given arguments (already quoted for the shell), standard output and
+    // standard error to files of this test; returns the exit status.
+    int run(const std::string& arguments) {
+        const std::string command = std::string(ZMUTOOL_PROGRAM) + " " + arguments + " >" +
+                                    file("stdout") + " 2>" + file("stderr");
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << command;  // never a crash
+        return WEXITSTATUS(status);
+    }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string read(const std::string& name) const {
+        return zmu::readWholeFile(file(name)).value_or("<missing>");
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(zmu::replaceFileAtomically(file(name), bytes));
+    }
+
+  private:
+    zmu::testing::TempDir dir_;
+};
+
+TEST_F(Program, CommandsEndToEndWithTheirExitStatuses) {
+    EXPECT_EQ(run("new " + file("c.zmu")), 0);
+    EXPECT_EQ(read("stderr"), "");
+    write("VAL12.TXT", "%0\n N0   G77 X3100 Z-11000 \n^\n");
+    EXPECT_EQ(run("check " + file("VAL12.TXT")), 0);
+    EXPECT_EQ(run("put " + file("c.zmu") + " 105 " + file("VAL12.TXT")), 0);
+    EXPECT_EQ(run("list " + file("c.zmu")), 0);
+    EXPECT_NE(read("stdout").find("105\tVAL12\tok\n"), std::string::npos) << read("stdout");
+    EXPECT_EQ(run("extract " + file("c.zmu") + " 105"), 0);
+    EXPECT_EQ(read("stdout"), "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n");
+    EXPECT_EQ(run("dump " + file("c.zmu") + " " + file("dump")), 0);
+    EXPECT_EQ(read("dump/105_VAL12.txt"), "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n");
+}
+
+TEST_F(Program, DataFaultsExitOneAndUsageOrFileErrorsExitTwo) {
+    write("bad.txt", "X1.5\r\n");
+    EXPECT_EQ(run("check " + file("bad.txt")), 1);
+    write("badnumber.txt", "N1A X1\r\n");
+    EXPECT_EQ(run("check " + file("badnumber.txt")), 1);
+    EXPECT_NE(read("stderr").find("'01A' is not a valid integer value"), std::string::npos);
+
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("list"), 2);
+    EXPECT_EQ(run("list " + file("missing.zmu")), 2);
+    EXPECT_EQ(read("stdout"), "");
+    write("short.zmu", std::string(1000, '\0'));
+    EXPECT_EQ(run("extract " + file("short.zmu") + " 101"), 2);
+    EXPECT_EQ(run("new " + file("c.zmu")), 0);
+    EXPECT_EQ(run("extract " + file("c.zmu") + " 181"), 2);
+    EXPECT_EQ(run("put --help"), 0);
+    EXPECT_NE(read("stdout").find("Usage: zmutool put"), std::string::npos);
+}
+
+TEST_F(Program, OutputThatCannotBeWrittenIsNotSuccess) {
+    ASSERT_EQ(run("new " + file("c.zmu")), 0);
+    const std::string command =
+        std::string(ZMUTOOL_PROGRAM) + " list " + file("c.zmu") + " >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "codec/zone_checksum.h"
+#include "tool_fixture.h"
+
+namespace zmu::tool::testing {
+namespace {
+
+using PutCommand = ToolTest;
+
+// A cassette whose zones hold values of their own in the words a zone write leaves alone.
+CassetteImage imageWithOwnWords() {
+    CassetteImage image = CassetteImage::formatted();
+    for (int zone = 0; zone < 80; ++zone) {
+        auto words = image.zone(zone);
+        for (int w = 2001; w < 2048; ++w) {
+            words[static_cast<std::size_t>(w)] =
+                static_cast<std::uint16_t>(0x4000 + zone * 64 + w % 64);
+        }
+    }
+    ZoneNames names;
+    names[0] = "FIRST";
+    names[4] = "OLD NAME";
+    names[79] = "LAST";
+    image.setNames(names);
+    return image;
+}
+
+TEST_F(PutCommand, WritesFramesChecksumAndFixedWordsOverTheZonesOwnWords) {
+    const CassetteImage before = imageWithOwnWords();
+    writeImage("c.zmu", before);
+    const RunResult run =
+        runTool({"put", path("c.zmu"), "105", writeFile("VAL12.TXT", "N0 G77 X1\r\nN3 M30\r\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const CassetteImage after = readImage("c.zmu");
+    const auto zone = after.zone(4);
+    EXPECT_EQ(zone[0], 0x0300);  // G77, chained to X1
+    EXPECT_EQ(zone[1], 0x0077);
+    EXPECT_EQ(zone[2], 0x8100);
+    EXPECT_EQ(zone[3], 0x0001);
+    EXPECT_EQ(zone[4], 0x8000);  // frame 2 empty
+    EXPECT_EQ(zone[6], 0x8400);
+    EXPECT_EQ(zone[7], 0x0030);
+    EXPECT_EQ(zone[8], 0x8000);
+    EXPECT_EQ(zone[2000], zoneChecksum(zone.first<2000>()));
+    EXPECT_NE(zone[2000], 0x8000);
+    EXPECT_EQ(zone[2001], 0x0000);
+    for (int w = 2002; w < 2048; ++w) {
+        const bool ones = w >= 2011 && w <= 2023;
+        EXPECT_EQ(zone[static_cast<std::size_t>(w)],
+                  ones ? 1 : before.zone(4)[static_cast<std::size_t>(w)])
+            << "word " << w;
+    }
+    for (int other = 0; other < 80; ++other) {
+        if (other != 4) {
+            ASSERT_TRUE(std::equal(after.zone(other).begin(), after.zone(other).end(),
+                                   before.zone(other).begin()))
+                << "zone " << other;
+        }
+    }
+}
+
+TEST_F(PutCommand, NamesTheZoneFromTheFileNameAndRewritesTheListing) {
+    writeImage("c.zmu", imageWithOwnWords());
+    ASSERT_EQ(runTool({"put", path("c.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")}).exitCode, 0);
+    const ZoneNames names = readImage("c.zmu").names();
+    EXPECT_EQ(names[4], "VAL12");
+    EXPECT_EQ(names[0], "FIRST");
+    EXPECT_EQ(names[79], "LAST");
+    const std::string file = readFile("c.zmu");
+    EXPECT_EQ(file.size(), 332090u + 5 + 5 + 4);
+    EXPECT_NE(file.find("Zone -  5    Prog - VAL12\r\n", 330280), std::string::npos);
+    EXPECT_EQ(file.find("OLD NAME"), std::string::npos);
+}
+
+TEST_F(PutCommand, NameOptionIsStoredInWindows1251) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const RunResult run =
+        runTool({"put", path("c.zmu"), "180", writeFile("p.txt", "X1\r\n"), "--name", "Вал №2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readImage("c.zmu").names()[79], "\xC2\xE0\xEB \xB9\x32");
+}
+
+TEST_F(PutCommand, LongNameIsCutToThirtyBytesWithAWarning) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const std::string longName = "Шпиндель вала редуктора, вариант 2";  // 34 letters
+    const RunResult run =
+        runTool({"put", path("c.zmu"), "101", writeFile("p.txt", "X1\r\n"), "--name=" + longName});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'Шпиндель вала редуктора, вариа'"), std::string::npos) << run.err;
+    const std::string stored = readImage("c.zmu").names()[0];
+    EXPECT_EQ(stored.size(), 30u);
+    EXPECT_EQ(stored, std::string("\xD8\xEF\xE8\xED\xE4\xE5\xEB\xFC \xE2\xE0\xEB\xE0 "
+                                  "\xF0\xE5\xE4\xF3\xEA\xF2\xEE\xF0\xE0, \xE2\xE0\xF0\xE8\xE0"));
+}
+
+TEST_F(PutCommand, TextThatDoesNotParseLeavesTheImageUntouched) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const std::string before = readFile("c.zmu");
+    const std::string text = writeFile("bad.txt", "X2000.5 Z7\r\n");
+    const RunResult run = runTool({"put", path("c.zmu"), "105", text});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "%???? X2000.5 Z7\n%SAVE is not possible!!!\n");
+    EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    EXPECT_EQ(readFile("c.zmu"), before);
+}
+
+TEST_F(PutCommand, FrameNumberThatIsNotAnIntegerLeavesTheImageUntouched) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const std::string before = readFile("c.zmu");
+    const RunResult run =
+        runTool({"put", path("c.zmu"), "105", writeFile("bad.txt", "N1A X1\r\n")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("'01A' is not a valid integer value"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile("c.zmu"), before);
+}
+
+TEST_F(PutCommand, ImageWithOtherDataAfterTheCatalogIsNotRewritten) {
+    const std::string data = imageWithOwnWords().fileBytes().substr(0, 330280);
+    writeFile("c.zmu", data + "not a listing: data that rewriting would lose");
+    const std::string before = readFile("c.zmu");
+    const RunResult run = runTool({"put", path("c.zmu"), "105", writeFile("p.txt", "X1\r\n")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(path("c.zmu")), std::string::npos) << run.err;
+    EXPECT_EQ(readFile("c.zmu"), before);
+
+    // Bare data with no listing at all is an image as a restore reads it; put adds the listing.
+    writeFile("bare.zmu", data);
+    EXPECT_EQ(runTool({"put", path("bare.zmu"), "105", path("p.txt")}).exitCode, 0);
+    EXPECT_EQ(readFile("bare.zmu").size(), 332090u + 5 + 4 + 1);  // FIRST, LAST and "p" from p.txt
+}
+
+}  // namespace
+}  // namespace zmu::tool::testing
