@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "codec/zone_checksum.h"
 #include "tool_fixture.h"
 
@@ -129,6 +131,15 @@ TEST_F(PutCommand, ImageWithOtherDataAfterTheCatalogIsNotRewritten) {
     writeFile("bare.zmu", data);
     EXPECT_EQ(runTool({"put", path("bare.zmu"), "105", path("p.txt")}).exitCode, 0);
     EXPECT_EQ(readFile("bare.zmu").size(), 332090u + 5 + 4 + 1);  // FIRST, LAST and "p" from p.txt
+}
+
+TEST_F(PutCommand, ImageReachedThroughALinkIsReplacedWhereItLies) {
+    writeImage("c.zmu", imageWithOwnWords());
+    std::filesystem::create_symlink(path("c.zmu"), path("link.zmu"));
+    ASSERT_EQ(runTool({"put", path("link.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")}).exitCode,
+              0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.zmu")));
+    EXPECT_EQ(readImage("c.zmu").names()[4], "VAL12");
 }
 
 }  // namespace

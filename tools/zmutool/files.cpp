@@ -1,5 +1,7 @@
 #include "tools/zmutool/files.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -55,6 +57,11 @@ bool writeOutputFile(const std::string& path, std::string_view bytes, Io io) {
     }
     if (fs::is_directory(target, ec)) {
         reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
+        return false;
+    }
+    // Renaming over a file needs only a writable folder; a file the user may not write stays.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+        reportError(io, kExitUsageOrFile, path, "is not writable");
         return false;
     }
     if (!replaceFileAtomically(target, bytes)) {
