@@ -84,8 +84,8 @@ constexpr std::string_view kDumpHelp =
 Writes every zone that is not empty as a program text file in DIR (created
 when missing), named after its label and its name, such as 105_VAL12.txt;
 characters that do not belong in a file name become '_'. Files of the same
-name are replaced. Exits 1 when a zone has a checksum mismatch (it is written
-all the same).
+name are replaced; the path of each file written is printed. Exits 1 when a
+zone has a checksum mismatch (it is written all the same).
 )";
 
 }  // namespace
