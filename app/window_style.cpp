@@ -14,8 +14,9 @@ void registerWindowFonts() {
     done = true;
     const QStringList folders{QStringLiteral("/usr/share/wine/fonts"),
                               QStringLiteral("/usr/lib/wine/fonts")};
-    const QStringList files{QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf"),
-                            QStringLiteral("system.ttf")};
+    // Wine's own bold Tahoma renders with hairline strokes at 13 px; the bold made from the
+    // regular face has the weight the window was drawn with.
+    const QStringList files{QStringLiteral("tahoma.ttf"), QStringLiteral("system.ttf")};
     for (const QString& folder : folders) {
         for (const QString& file : files) {
             const QString path = folder + QLatin1Char('/') + file;
