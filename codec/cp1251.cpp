@@ -139,12 +139,16 @@ char toUpper(char byte) {
 }
 
 std::string toUpper(std::string_view bytes) {
-    const Tables& t = tables();
     std::string out(bytes);
-    for (char& byte : out) {
+    toUpperInPlace(out);
+    return out;
+}
+
+void toUpperInPlace(std::string& bytes) {
+    const Tables& t = tables();
+    for (char& byte : bytes) {
         byte = t.upper[static_cast<unsigned char>(byte)];
     }
-    return out;
 }
 
 }  // namespace zmu::cp1251

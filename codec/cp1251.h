@@ -17,5 +17,6 @@ std::string fromUtf8(std::string_view utf8);
 // page lacks (such as 0xB5, the micro sign) stay as they are.
 char toUpper(char byte);
 std::string toUpper(std::string_view bytes);
+void toUpperInPlace(std::string& bytes);
 
 }  // namespace zmu::cp1251

@@ -11,7 +11,12 @@ bool isTrimmed(char c) {
 }  // namespace
 
 bool isSkipped(std::string_view rawLine) {
-    return rawLine.find_first_of("%^") != std::string_view::npos;
+    for (char c : rawLine) {
+        if (c == '%' || c == '^') {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string_view trim(std::string_view line) {

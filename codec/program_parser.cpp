@@ -66,9 +66,7 @@ class ProgramParser {
             return;
         }
         lineText_.assign(trimmed);
-        for (char& c : lineText_) {
-            c = cp1251::toUpper(c);
-        }
+        cp1251::toUpperInPlace(lineText_);
         program_line::splitTokens(lineText_, tokens_);
 
         std::size_t firstFrameToken = 0;

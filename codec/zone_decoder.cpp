@@ -11,9 +11,11 @@ namespace zmu {
 namespace {
 
 constexpr std::int64_t kSlotWords = 2002;
-// Longest frame line part per frame: prefix "#\"", letter, "-8388608", separator "* ".
-constexpr std::size_t kMaxFrameTextLength = 14;
-constexpr std::size_t kMaxLineStartLength = 16;
+constexpr std::size_t kMaxNumberLength = 11;  // "-2147483648"
+// Prefix "#\"", letter, number, separator "* ".
+constexpr std::size_t kMaxFrameTextLength = 2 + 1 + kMaxNumberLength + 2;
+// " N", frame index, three spaces.
+constexpr std::size_t kMaxLineStartLength = 2 + kMaxNumberLength + 3;
 
 // How many frames can be read without going past the words given.
 int readableFrames(std::span<const std::uint16_t> words, int frameCount, int slot) {
@@ -28,10 +30,8 @@ int readableFrames(std::span<const std::uint16_t> words, int frameCount, int slo
     return static_cast<int>(std::min<std::int64_t>(frameCount, (size - first) / 2));
 }
 
-void appendNumber(std::string& line, std::int64_t number) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    line.append(digits, result.ptr);
+char* writeNumber(char* out, std::int32_t number) {
+    return std::to_chars(out, out + kMaxNumberLength, number).ptr;
 }
 
 void appendUnrecognisedLine(std::string& out, std::uint16_t control) {
@@ -43,22 +43,22 @@ void appendUnrecognisedLine(std::string& out, std::uint16_t control) {
 }
 
 // Frame text of a recognised frame: prefix, letter and number, nothing between them.
-void appendFrameText(std::string& line, Frame frame) {
+char* writeFrameText(char* out, Frame frame) {
     const std::uint16_t control = frame.control;
     if ((control & kRapidTraverseBits) == kRapidTraverseBits) {
-        line.push_back('#');
+        *out++ = '#';
     } else if ((control & kPositiveChamferBit) != 0) {
-        line.push_back('>');
+        *out++ = '>';
     } else if ((control & kNegativeChamferBit) != 0) {
-        line.push_back('<');
+        *out++ = '<';
     }
     // X and Z show the relative bit through their letters U and W.
     if ((control & kRelativeBit) != 0 && (control & kAddressCodeMask) > 0x0200) {
-        line.push_back('"');
+        *out++ = '"';
     }
-    line.push_back(addressLetter(control));
+    *out++ = addressLetter(control);
     const bool bcd = readingOf(addressCode(control)) == ValueReading::Bcd;
-    appendNumber(line, bcd ? bcdValue(frame) : binaryValue(frame));
+    return writeNumber(out, bcd ? bcdValue(frame) : binaryValue(frame));
 }
 
 // Collects lines as separate strings.
@@ -99,28 +99,32 @@ void decodeInto(std::span<const std::uint16_t> words, int frameCount, int slot, 
             ++i;
             continue;
         }
-        line.assign(" N");
-        appendNumber(line, i);
-        line.append("   ");
+        char lineStart[kMaxLineStartLength] = {' ', 'N'};
+        char* startEnd = writeNumber(lineStart + 2, i);
+        *startEnd++ = ' ';
+        *startEnd++ = ' ';
+        *startEnd++ = ' ';
+        line.assign(lineStart, startEnd);
         bool lineGoesOn = true;
         while (lineGoesOn && i < count) {
             const Frame frame = frameAt(i);
+            char text[kMaxFrameTextLength];
+            char* textEnd = text;
             if (isUnrecognisedFrame(frame)) {
                 unrecognised.clear();
                 appendUnrecognisedLine(unrecognised, frame.control);
                 sink.add(unrecognised);
             } else if (!isEmptyFrame(frame)) {
-                appendFrameText(line, frame);
+                textEnd = writeFrameText(text, frame);
             }
             if ((frame.control & kEndOfSentenceBit) != 0) {
-                line.push_back(' ');
                 lineGoesOn = false;
             } else if (allFrames) {
-                line.append("* ");
+                *textEnd++ = '*';
                 lineGoesOn = false;
-            } else {
-                line.push_back(' ');
             }
+            *textEnd++ = ' ';
+            line.append(text, textEnd);
             ++i;
         }
         sink.add(line);
