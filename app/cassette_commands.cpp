@@ -10,6 +10,7 @@
 #include "app/command_text.h"
 #include "link/status.h"
 #include "storage/file_io.h"
+#include "storage/file_start.h"
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"
@@ -86,9 +87,10 @@ void TForm1::btnALLwrClick() {
     }
     const QString fileName = OpenD.fileName;
 
-    // The whole image is read and checked before the cassette is touched: a missing or short file
-    // must not leave the cassette half restored.
-    const std::optional<std::string> image = readWholeFile(localFilePath(fileName));
+    // The image is read and checked before the cassette is touched: a missing or short file must
+    // not leave the cassette half restored. What follows the image (the listing) is not needed.
+    const std::optional<std::string> image =
+        readFileStart(localFilePath(fileName), kImageDataBytes);
     if (!image) {
         env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
                                  QStringLiteral("Cannot open file %1").arg(fileName));

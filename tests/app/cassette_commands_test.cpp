@@ -284,9 +284,10 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
 }
 
 void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage_data() {
-    QTest::addColumn<int>("size");  // -1: no such file
+    QTest::addColumn<int>("size");  // -1: no such file, -2: a folder of that name
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("missing") << -1 << QStringLiteral("Cannot open file ");
+    QTest::newRow("a folder") << -2 << QStringLiteral("Cannot open file ");
     QTest::newRow("empty") << 0 << QString();
     QTest::newRow("zones only") << static_cast<int>(kImageZonesBytes) << QString();
     QTest::newRow("one byte short") << static_cast<int>(kImageDataBytes - 1) << QString();
@@ -304,6 +305,8 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
     const QString path = dir.filePath(QStringLiteral("SHORT.ZMU"));
     if (size >= 0) {
         writeFileBytes(path, bytesOf(patternBytes(static_cast<std::size_t>(size), 3)));
+    } else if (size == -2) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("SHORT.ZMU")));
     }
     w.setMemoText("X100\r\n");
     f.emulator.clearLog();
