@@ -1,0 +1,277 @@
+// The link monitor as the window runs it (Timer1Timer ticked by hand) and the link error reports.
+#include "tests/app/window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <vector>
+
+#include "app/demo_cassette.h"
+#include "link/status.h"
+
+using namespace zmu;
+using namespace zmu::test;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+
+ZoneNames namesWith(int zone, const char* utf8Name) {
+    ZoneNames names;
+    names[zone] = cp(utf8Name);
+    return names;
+}
+
+int enumerations(const AdapterEmulator& emulator) {
+    int count = 0;
+    for (const auto& entry : emulator.log()) {
+        count += entry.kind == AdapterEmulator::LogEntry::Kind::Enumerate ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startWithAdapterAndCassette();
+    void cassettePulledAndPutBack();
+    void adapterUnpluggedAndPluggedIn();
+    void catalogReadTakesTheSelectedRowAsCurrentZone();
+    void failedCatalogReadOfATickShowsTheErrorAndSearchesAgain();
+    void noTickUnderAnEarlierTicksErrorBox();
+    void linkErrorReports_data();
+    void linkErrorReports();
+    void linkErrorCaptionFollowsTheLanguage();
+};
+
+void MonitorTest::startWithAdapterAndCassette() {
+    WindowFixture fixture;
+    writeCatalogToCassette(fixture.emulator, namesWith(4, "ВАЛ 5"));
+    TForm1& window = fixture.window();
+
+    fixture.tick();
+    QCOMPARE(fixture.usbColour(), kRed);
+    QCOMPARE(fixture.zmuColour(), kRed);
+    QCOMPARE(window.monitor.tag(), kStatusNoDevice);
+    QVERIFY(window.usb.hasDevice());  // discovery opened the adapter
+    QVERIFY(window.TAB->item(5, 1)->text().isEmpty());
+
+    fixture.tick();
+    QCOMPARE(fixture.usbColour(), kGreen);
+    QCOMPARE(fixture.zmuColour(), kGreen);
+    QCOMPARE(window.TAB->item(5, 1)->text(), QStringLiteral("ВАЛ 5"));
+    QVERIFY(fixture.dialogs.messages().empty());
+
+    // While the status stays 0 the catalog is not read again.
+    writeCatalogToCassette(fixture.emulator, namesWith(4, "OTHER"));
+    fixture.emulator.clearLog();
+    fixture.tick();
+    QCOMPARE(fixture.emulator.sentCommands().size(), std::size_t{1});  // the status request
+    QCOMPARE(window.TAB->item(5, 1)->text(), QStringLiteral("ВАЛ 5"));
+}
+
+void MonitorTest::cassettePulledAndPutBack() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+
+    fixture.emulator.removeCassette();
+    writeCatalogToCassette(fixture.emulator, namesWith(0, "NEW"));
+    for (int i = 0; i < 2; ++i) {
+        fixture.tick();
+        QCOMPARE(fixture.usbColour(), kGreen);
+        QCOMPARE(fixture.zmuColour(), kRed);
+        QCOMPARE(window.monitor.tag(), kStatusNoCassette);
+        QVERIFY(window.usb.hasDevice());
+    }
+    QVERIFY(window.TAB->item(1, 1)->text().isEmpty());
+
+    fixture.emulator.insertCassette();
+    fixture.tick();
+    QCOMPARE(fixture.usbColour(), kGreen);
+    QCOMPARE(fixture.zmuColour(), kGreen);
+    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEW"));
+}
+
+void MonitorTest::adapterUnpluggedAndPluggedIn() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+
+    fixture.emulator.unplug();
+    fixture.tick();
+    QCOMPARE(window.monitor.tag(), kStatusLinkFailure);
+    QCOMPARE(fixture.usbColour(), kRed);
+    QCOMPARE(fixture.zmuColour(), kRed);
+    QVERIFY(!window.usb.hasDevice());
+    QCOMPARE(fixture.emulator.openHandleCount(), 0);
+
+    for (int i = 0; i < 3; ++i) {
+        fixture.emulator.clearLog();
+        fixture.tick();
+        QCOMPARE(window.monitor.tag(), kStatusNoDevice);
+        QCOMPARE(enumerations(fixture.emulator), 1);  // one search a tick
+        QCOMPARE(fixture.usbColour(), kRed);
+        QCOMPARE(fixture.zmuColour(), kRed);
+    }
+
+    writeCatalogToCassette(fixture.emulator, namesWith(79, "LAST"));
+    fixture.emulator.plugIn();
+    fixture.tick();  // found and opened
+    QCOMPARE(fixture.usbColour(), kRed);
+    fixture.tick();  // ready: the catalog is read
+    QCOMPARE(fixture.usbColour(), kGreen);
+    QCOMPARE(fixture.zmuColour(), kGreen);
+    QCOMPARE(window.TAB->item(80, 1)->text(), QStringLiteral("LAST"));
+    QVERIFY(fixture.dialogs.messages().empty());
+}
+
+void MonitorTest::catalogReadTakesTheSelectedRowAsCurrentZone() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+    window.TAB->setCurrentCell(30, 0);
+    window.currentZone = 5;  // out of step, as nothing but the list should set it
+
+    fixture.emulator.removeCassette();
+    fixture.tick();
+    fixture.emulator.insertCassette();
+    fixture.tick();
+    QCOMPARE(window.currentZone, 29);
+}
+
+void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    ZoneNames names;
+    names[2] = "KEEP";
+    window.setZoneNames(names);
+    fixture.tick();  // discovery
+
+    bool handleOpenUnderTheBox = true;
+    fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
+        handleOpenUnderTheBox = window.usb.hasDevice();
+    };
+    // The status request passes; the catalog read loses the adapter on its way.
+    fixture.emulator.unplugAtExchange(5);
+    fixture.tick();
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(fixture.dialogs.messages().front().text, QStringLiteral("NO LINK with USB "));
+    QCOMPARE(fixture.dialogs.messages().front().caption, QStringLiteral("Attention"));
+    QVERIFY(!handleOpenUnderTheBox);
+    QVERIFY(window.zoneNames() == names);
+
+    fixture.emulator.clearLog();
+    fixture.tick();
+    QCOMPARE(window.monitor.tag(), kStatusNoDevice);
+    QCOMPARE(enumerations(fixture.emulator), 1);
+}
+
+void MonitorTest::noTickUnderAnEarlierTicksErrorBox() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    fixture.tick();
+    int exchangesByNestedTick = -1;
+    bool timerRunningUnderTheBox = false;
+    fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
+        timerRunningUnderTheBox = window.Timer1->isActive();
+        const int before = fixture.emulator.exchangeCount();
+        window.Timer1Timer();  // what the restarted timer would do while the box is open
+        exchangesByNestedTick = fixture.emulator.exchangeCount() - before;
+    };
+    // The tick's status request sees the cassette; the catalog read's own request does not, and
+    // the handle stays open, so a nested tick would talk to the adapter.
+    fixture.emulator.clearLog();
+    fixture.emulator.removeCassetteAtExchange(3);
+    fixture.tick();
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(fixture.dialogs.messages().front().text, QStringLiteral(" NO ZMU "));
+    QVERIFY(timerRunningUnderTheBox);
+    QCOMPARE(exchangesByNestedTick, 0);
+    QCOMPARE(window.monitor.tag(), kStatusOk);
+    // Once the box is gone, ticks run again.
+    fixture.emulator.clearLog();
+    fixture.tick();
+    QVERIFY(fixture.emulator.exchangeCount() > 0);
+    QCOMPARE(window.monitor.tag(), kStatusNoCassette);
+}
+
+void MonitorTest::linkErrorReports_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("attention");
+    QTest::addColumn<bool>("handleKept");
+    QTest::newRow("95 no device") << kStatusNoDevice << "NO LINK with USB " << true << false;
+    QTest::newRow("255 link failure") << kStatusLinkFailure << "NO LINK with USB " << true << false;
+    QTest::newRow("240 no cassette") << kStatusNoCassette << " NO ZMU " << true << true;
+    QTest::newRow("244 write error") << kStatusWriteError << "WRITE ERROR" << true << true;
+    QTest::newRow("0 any other") << kStatusOk << "  ??????????  " << false << true;
+}
+
+void MonitorTest::linkErrorReports() {
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(bool, attention);
+    QFETCH(bool, handleKept);
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    if (status != kStatusNoDevice) {
+        QVERIFY(fixture.connect());
+    }
+
+    // Bring the link to the status, as a command would meet it.
+    std::vector<std::uint8_t> block(6400, 0);
+    switch (status) {
+        case kStatusLinkFailure:
+            fixture.emulator.unplug();
+            break;
+        case kStatusNoCassette:
+            fixture.emulator.removeCassette();
+            break;
+        case kStatusWriteError:
+            fixture.emulator.failWriteAtBlock(7);
+            break;
+        default:
+            break;
+    }
+    const int got = status == kStatusWriteError ? window.usb.WriteBlocks(7, 1, block.data())
+                                                : window.usb.QueryStatus();
+    QCOMPARE(got, status);
+    QCOMPARE(window.usb.hasDevice(), status != kStatusNoDevice);
+
+    bool handleOpenUnderTheBox = false;
+    fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
+        handleOpenUnderTheBox = window.usb.hasDevice();
+    };
+    window.ShowLinkError();
+
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
+    const auto& box = fixture.dialogs.messages().front();
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.kind, attention ? MessageKind::Error : MessageKind::Plain);
+    QCOMPARE(box.caption, attention ? QStringLiteral("Attention") : window.applicationTitle());
+    QCOMPARE(handleOpenUnderTheBox, handleKept);
+    QCOMPARE(window.usb.hasDevice(), handleKept);
+    QCOMPARE(fixture.emulator.openHandleCount(), handleKept ? 1 : 0);
+}
+
+void MonitorTest::linkErrorCaptionFollowsTheLanguage() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+    window.btnLang->click();
+    QCOMPARE(window.usb.QueryStatus(), kStatusOk);
+    window.ShowLinkError();
+    QCOMPARE(fixture.dialogs.messages().back().caption, QStringLiteral(" З М У"));
+    QCOMPARE(fixture.dialogs.messages().back().text, QStringLiteral("  ??????????  "));
+}
+
+QTEST_MAIN(MonitorTest)
+#include "monitor_test.moc"

@@ -1,0 +1,254 @@
+// The program's real dialogs, answered by clicking them once they are on screen.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "app/qt_dialogs.h"
+
+using namespace zmu;
+
+namespace {
+
+// Waits (inside the dialog's own event loop) for a modal widget of type T and acts on it.
+template <typename T>
+void whenShown(std::function<void(T*)> act, bool* seen) {
+    auto* poll = new QTimer();
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, act, seen] {
+        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *seen = true;
+            act(widget);
+        } else if (++*tries > 500) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+FileDialogState textState(const QString& folder) {
+    FileDialogState state;
+    state.filter = QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT");
+    state.initialDir = folder + QLatin1Char('/');
+    state.defaultExt = QStringLiteral(".txt");
+    return state;
+}
+
+void typeAndAccept(QFileDialog* dialog, const QString& name) {
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(field != nullptr);
+    field->setText(name);
+    static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the name as on OK
+}
+
+}  // namespace
+
+class QtDialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void filtersMatchBothCases_data();
+    void filtersMatchBothCases();
+    void fileDialogsAreSetUpFromTheState();
+    void openDialogTakesAFileThatDoesNotExist();
+    void openDialogCancelKeepsTheFileName();
+    void saveDialogAddsTheDefaultExtensionAndAsksBeforeReplacing();
+    void messagesAreShownAsPlainText_data();
+    void messagesAreShownAsPlainText();
+    void yesNoQuestion();
+    void inputBoxPresetSelectedAndCancelGivesThePreset();
+};
+
+void QtDialogsTest::filtersMatchBothCases_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("qtFilter");
+    QTest::newRow("program text") << QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT")
+                                  << QStringLiteral("Файл НЦ31 (*.TXT *.txt)");
+    QTest::newRow("cassette image")
+        << QStringLiteral("Образ ЗМУ (*.zmu)|*.zmu") << QStringLiteral("Образ ЗМУ (*.zmu *.ZMU)");
+    QTest::newRow("description without pattern")
+        << QStringLiteral("Файл НЦ31|*.TXT") << QStringLiteral("Файл НЦ31 (*.TXT *.txt)");
+    QTest::newRow("two patterns") << QStringLiteral("Text (*.TXT;*.NC)|*.TXT;*.NC")
+                                  << QStringLiteral("Text (*.TXT *.txt *.NC *.nc)");
+}
+
+void QtDialogsTest::filtersMatchBothCases() {
+    QFETCH(QString, filter);
+    QFETCH(QString, qtFilter);
+    QCOMPARE(qtNameFilter(filter), qtFilter);
+}
+
+void QtDialogsTest::fileDialogsAreSetUpFromTheState() {
+    QTemporaryDir folder;
+    FileDialogState state = textState(folder.path());
+    state.fileName = QStringLiteral("VAL12");
+    for (const bool forSaving : {false, true}) {
+        QFileDialog dialog;
+        setUpFileDialog(dialog, state, forSaving);
+        QCOMPARE(dialog.acceptMode(),
+                 forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Файл НЦ31 (*.TXT *.txt)")});
+        QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(dialog.testOption(QFileDialog::DontConfirmOverwrite), !forSaving);
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), QStringLiteral("VAL12"));
+    }
+}
+
+void QtDialogsTest::openDialogTakesAFileThatDoesNotExist() {
+    QTemporaryDir folder;
+    FileDialogState state = textState(folder.path());
+    bool seen = false;
+    whenShown<QFileDialog>([](QFileDialog* d) { typeAndAccept(d, QStringLiteral("MISSING.TXT")); },
+                           &seen);
+    QtDialogs dialogs;
+    QVERIFY(dialogs.runOpenDialog(nullptr, state));
+    QVERIFY(seen);
+    QCOMPARE(QFileInfo(state.fileName).fileName(), QStringLiteral("MISSING.TXT"));
+    QCOMPARE(QFileInfo(state.fileName).dir().canonicalPath(), QDir(folder.path()).canonicalPath());
+}
+
+void QtDialogsTest::openDialogCancelKeepsTheFileName() {
+    QTemporaryDir folder;
+    FileDialogState state = textState(folder.path());
+    state.fileName = QStringLiteral("before");
+    bool seen = false;
+    whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); }, &seen);
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.runOpenDialog(nullptr, state));
+    QVERIFY(seen);
+    QCOMPARE(state.fileName, QStringLiteral("before"));
+}
+
+void QtDialogsTest::saveDialogAddsTheDefaultExtensionAndAsksBeforeReplacing() {
+    QTemporaryDir folder;
+    QtDialogs dialogs;
+    {
+        FileDialogState state = textState(folder.path());
+        bool seen = false;
+        whenShown<QFileDialog>([](QFileDialog* d) { typeAndAccept(d, QStringLiteral("prog")); },
+                               &seen);
+        QVERIFY(dialogs.runSaveDialog(nullptr, state));
+        QCOMPARE(QFileInfo(state.fileName).fileName(), QStringLiteral("prog.txt"));
+    }
+    {
+        QFile existing(folder.filePath(QStringLiteral("old.txt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        FileDialogState state = textState(folder.path());
+        bool dialogSeen = false;
+        bool promptSeen = false;
+        whenShown<QFileDialog>(
+            [&promptSeen](QFileDialog* d) {
+                whenShown<QMessageBox>(
+                    [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, &promptSeen);
+                typeAndAccept(d, QStringLiteral("old.txt"));
+            },
+            &dialogSeen);
+        QVERIFY(dialogs.runSaveDialog(nullptr, state));
+        QVERIFY(promptSeen);
+        QCOMPARE(QFileInfo(state.fileName).fileName(), QStringLiteral("old.txt"));
+    }
+}
+
+void QtDialogsTest::messagesAreShownAsPlainText_data() {
+    QTest::addColumn<bool>("error");
+    QTest::newRow("error box") << true;
+    QTest::newRow("plain box") << false;
+}
+
+void QtDialogsTest::messagesAreShownAsPlainText() {
+    QFETCH(bool, error);
+    const QString text = QStringLiteral("Cannot open file <b>x</b> & <img src=\"a.png\">");
+    bool seen = false;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shownText;
+    QString shownInformative = QStringLiteral("unset");
+    QString title;
+    whenShown<QMessageBox>(
+        [&](QMessageBox* box) {
+            icon = box->icon();
+            format = box->textFormat();
+            shownText = box->text();
+            shownInformative = box->informativeText();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        },
+        &seen);
+    QtDialogs dialogs;
+    dialogs.showMessage(nullptr, error ? MessageKind::Error : MessageKind::Plain,
+                        QStringLiteral("  Z M U"), text);
+    QVERIFY(seen);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shownText, text);
+    QVERIFY(shownInformative.isEmpty());
+    QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(title, QStringLiteral("  Z M U"));
+}
+
+void QtDialogsTest::yesNoQuestion() {
+    for (const bool yes : {true, false}) {
+        bool seen = false;
+        Qt::TextFormat format = Qt::AutoText;
+        whenShown<QMessageBox>(
+            [&](QMessageBox* box) {
+                format = box->textFormat();
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            },
+            &seen);
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.askYesNo(nullptr, QString(), QStringLiteral("Replace all data? ")), yes);
+        QVERIFY(seen);
+        QCOMPARE(format, Qt::PlainText);
+    }
+}
+
+void QtDialogsTest::inputBoxPresetSelectedAndCancelGivesThePreset() {
+    QtDialogs dialogs;
+    for (const bool accept : {true, false}) {
+        bool seen = false;
+        int maxLength = 0;
+        QString selected;
+        QString title;
+        whenShown<QInputDialog>(
+            [&](QInputDialog* box) {
+                auto* field = box->findChild<QLineEdit*>();
+                QVERIFY(field != nullptr);
+                maxLength = field->maxLength();
+                selected = field->selectedText();
+                title = box->windowTitle();
+                field->setText(QStringLiteral("EDITED"));
+                if (accept) {
+                    box->accept();
+                } else {
+                    box->reject();
+                }
+            },
+            &seen);
+        const QString result = dialogs.inputBox(nullptr, QStringLiteral("   Name programm"),
+                                                QStringLiteral("VAL12"), 255);
+        QVERIFY(seen);
+        QCOMPARE(maxLength, 255);
+        QCOMPARE(selected, QStringLiteral("VAL12"));
+        QCOMPARE(title, QStringLiteral("   Name programm"));
+        QCOMPARE(result, accept ? QStringLiteral("EDITED") : QStringLiteral("VAL12"));
+    }
+}
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_test.moc"
