@@ -156,8 +156,16 @@ int Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {
         return kStatusLinkFailure;
     }
     const auto committedAt = clock_.now();
-    // A failed exchange ends the poll; the status byte is then judged as it stands.
-    while (requestStatus()) {
+    for (;;) {
+        setCommand(kCmdStatus);
+        if (!send()) {
+            // Nothing has confirmed the commit, and an older status byte must not vouch for it.
+            return kStatusLinkFailure;
+        }
+        incoming_[kReportStatusOffset] = kStatusPreset;
+        if (!receive()) {
+            break;  // the preset left in place reads as a failed commit
+        }
         if ((incoming_[kReportStatusOffset] & kLowStatusBits) != kBusyCommitting) {
             break;
         }

@@ -150,36 +150,25 @@ TEST(WriteBlocks, BusyThreeTimesThenReadyCountsAfterTheFourthStatusRequest) {
     EXPECT_EQ(rig.adapter.readBytes(10, 2), blocks);
 }
 
-// A failed send in the poll leaves the status byte of the last receive, and the block is judged on
-// that byte as it stands.
-TEST(WriteBlocks, FailedPollSendJudgesTheBlockOnThePreviousStatusByte) {
+// A failed send in the poll leaves nothing that confirms the commit: whatever the last status byte
+// said, the transfer ends as a link failure and no further block is sent.
+TEST(WriteBlocks, FailedPollSendEndsTheTransferAsALinkFailure) {
     struct Case {
         const char* name;
-        bool previousReceiveReportedFailure;
-        int expected;
-        int blocksSent;
+        int busyPolls;
+        int failingSend;
     };
-    for (const Case& c : {Case{"PresentAndBusy", false, kStatusOk, 2},
-                          Case{"PresentWithFailedCommit", true, kStatusWriteError, 1}}) {
+    // Opening send 1, loads 2-9, commit 10, first poll send 11.
+    for (const Case& c : {Case{"FirstPollSend", 0, 11}, Case{"SendAfterABusyReply", 1, 12}}) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         const std::vector<std::uint8_t> blocks = patternBytes(2, 21);
-        if (c.previousReceiveReportedFailure) {
-            // A failed commit before this transfer leaves bit 2 in the opening status.
-            rig.adapter.failWriteAtBlock(99);
-            ASSERT_EQ(rig.link.WriteBlocks(99, 1, blocks.data()), kStatusWriteError);
-            rig.adapter.clearLog();
-            // Opening send 1, loads 2-9, commit 10, first poll send 11.
-            rig.adapter.failSendNumber(11);
-        } else {
-            // The first poll reads busy (011); the second poll's send fails.
-            rig.adapter.setBusyPolls(1);
-            rig.adapter.failSendNumber(12);
-        }
-        EXPECT_EQ(rig.link.WriteBlocks(30, 2, blocks.data()), c.expected);
+        rig.adapter.setBusyPolls(c.busyPolls);
+        rig.adapter.failSendNumber(c.failingSend);
+        EXPECT_EQ(rig.link.WriteBlocks(30, 2, blocks.data()), kStatusLinkFailure);
+        EXPECT_EQ(rig.link.lastStatus(), kStatusLinkFailure);
         const auto commands = rig.adapter.sentCommands();
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), Command{kCmdLoadChunk, 0}),
-                  c.blocksSent);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), Command{kCmdLoadChunk, 0}), 1);
     }
 }
 
