@@ -224,6 +224,8 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
     w.show();
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("A.ZMU"));
+    w.setMemoText("X100\r\n");
+    f.emulator.clearLog();
 
     if (restore) {
         writeFileBytes(image, std::string(kImageDataBytes, '\0'));
@@ -239,6 +241,10 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
         QCOMPARE(w.SaveD.filter, kTextFilter);
     }
     QCOMPARE(QFileInfo::exists(image), restore || confirm);
+    if (!confirm) {
+        QVERIFY(f.emulator.sentCommands().empty());
+        QCOMPARE(w.memoText(), std::string("X100\r\n"));
+    }
 
     // The text commands find their own filter again.
     f.dialogs.cancelOpen();
