@@ -112,6 +112,8 @@ class WindowTest : public QObject {
     void selectionDoesNotMoveWhileACommandRuns();
     void exceptionInACommandIsShownAndTheProgramGoesOn_data();
     void exceptionInACommandIsShownAndTheProgramGoesOn();
+    void zoneListEventsReachTheirHandlers();
+    void linkTimerDrivesTheMonitor();
     void memoLinesAndTextFollowTheLineEnds();
     void appendedLinesStartOnTheirOwnLine();
 };
@@ -503,6 +505,74 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
     window.btnKwr->click();
     QCOMPARE(fixture.dialogs.inputs().size(), std::size_t{1});
     QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEXT"));
+}
+
+void WindowTest::zoneListEventsReachTheirHandlers() {
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.connect());
+    const auto rowCentre = [&](int row) {
+        return window.TAB->visualRect(window.TAB->model()->index(row, 1)).center();
+    };
+    const auto nameTip = [&] {
+        QTextDocument document;
+        document.setHtml(window.TAB->toolTip());
+        return document.toPlainText();
+    };
+
+    // A click on another row: that zone becomes current, its name the hint, the text area empty.
+    QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(3));
+    QCOMPARE(window.selectedRow(), 3);
+    QCOMPARE(window.currentZone, 2);
+    QCOMPARE(nameTip(), shown(samplePrograms()[2].name));
+    QVERIFY(window.memoText().empty());
+
+    // A click on the row already selected still clears the text area.
+    window.setMemoText(cp("N1 X5"));
+    QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(3));
+    QVERIFY(window.memoText().empty());
+
+    // The keyboard moves the selection like a click.
+    window.setMemoText(cp("N1 X5"));
+    window.TAB->setFocus();
+    QTest::keyClick(window.TAB, Qt::Key_Down);
+    QCOMPARE(window.selectedRow(), 4);
+    QCOMPARE(window.currentZone, 3);
+    QVERIFY(window.memoText().empty());
+    // The heading row is never selected.
+    QTest::keyClick(window.TAB, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(window.selectedRow(), 1);
+    QTest::keyClick(window.TAB, Qt::Key_Up);
+    QCOMPARE(window.selectedRow(), 1);
+
+    // A double click reads the zone: row 12 is zone 11, blocks 275 to 290.
+    fixture.emulator.clearLog();
+    // As the platform delivers it: a click, then the double click.
+    QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
+    QTest::mouseDClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
+    QCOMPARE(window.currentZone, 11);
+    std::vector<int> fetched;
+    for (const auto& [command, parameter] : fixture.emulator.sentCommands()) {
+        if (command == 4) {
+            fetched.push_back(parameter);
+        }
+    }
+    QCOMPARE(fetched.size(), std::size_t{16});
+    QCOMPARE(fetched.front(), 275);
+    QCOMPARE(fetched.back(), 290);
+    QVERIFY(window.memoText().find("G77 X3100 Z-11000 F35 P100") != std::string::npos);
+}
+
+void WindowTest::linkTimerDrivesTheMonitor() {
+    WindowFixture fixture({.stopLinkTimer = false});
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    // Two ticks of the running timer: discovery, then the catalog.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.zmuColour(), QColor(0, 128, 0), 5000);
+    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
 }
 
 void WindowTest::memoLinesAndTextFollowTheLineEnds() {
