@@ -213,7 +213,6 @@ void TForm1::buildControls() {
     mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mtext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mtext->setAttribute(Qt::WA_InputMethodEnabled, false);
     mtext->setToolTip(Qt::convertFromPlainText(
         QStringLiteral("В данном окне доступны все операции редактирования")));
 

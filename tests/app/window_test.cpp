@@ -2,6 +2,7 @@
 // command runs at a time.
 #include "tests/app/window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,6 +99,7 @@ class WindowTest : public QObject {
   private slots:
     void opensInEnglishWithTheHelpText();
     void controlsCarryTheirNames();
+    void tabKeyVisitsTheControlsInOrder();
     void dialogsStartInTheProgramFolder();
     void languageButtonSwitchesBothWays();
     void languageSwitchLeavesNamesAndTextAlone();
@@ -184,6 +186,23 @@ void WindowTest::controlsCarryTheirNames() {
         QCOMPARE(
             window.findChild<QObject*>(QString::fromLatin1(name)) == control || control == &window,
             true);
+    }
+}
+
+void WindowTest::tabKeyVisitsTheControlsInOrder() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::vector<QWidget*> order{window.TAB,      window.btnKrd,     window.btnKsave,
+                                      window.btnKload, window.btnKwr,     window.btnALLrd,
+                                      window.btnALLwr, window.btnALLclea, window.view_pusto,
+                                      window.exit,     window.btnLang,    window.mtext};
+    window.TAB->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.TAB));
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
     }
 }
 
