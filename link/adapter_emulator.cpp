@@ -424,8 +424,8 @@ void AdapterEmulator::insertCassetteAtExchange(int n) {
 void AdapterEmulator::setBusyPolls(int polls) {
     impl_->busyPolls = std::max(polls, 0);
 }
-void AdapterEmulator::setBusyForever(bool forever) {
-    impl_->busyForever = forever;
+void AdapterEmulator::setBusyForever(bool neverDone) {
+    impl_->busyForever = neverDone;
 }
 void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
     impl_->failingWriteBlocks.push_back(block);

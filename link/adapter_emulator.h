@@ -83,7 +83,7 @@ class AdapterEmulator final : public HidBackend {
     void removeCassetteAtExchange(int n);  // the cassette leaves just before the n-th exchange
     void insertCassetteAtExchange(int n);
     void setBusyPolls(int polls);  // every commit keeps bit 1 set for this many status requests
-    void setBusyForever(bool forever);  // commits never finish
+    void setBusyForever(bool neverDone);  // commits never finish
     void failWriteAtBlock(
         std::uint16_t block);  // a commit of this block sets bit 2 and writes nothing
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
