@@ -7,9 +7,6 @@
 // with the pause counted and with it taken out. The restore ends with the catalog read back, one
 // transfer more than the bare run.
 
-// The emulator comes before any Qt header: Qt defines "forever" as a macro.
-#include "link/adapter_emulator.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "link/adapter_emulator.h"
 #include "link/status.h"
 #include "storage/memory_map.h"
 

@@ -2,14 +2,13 @@
 // emulator holds them, and the text area as lines.
 #pragma once
 
-// The emulator comes before any Qt header: Qt defines "forever" as a macro.
-#include "link/adapter_emulator.h"
-
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "link/adapter_emulator.h"
 
 namespace zmu {
 class TForm1;

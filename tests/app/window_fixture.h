@@ -3,9 +3,6 @@
 // when asked. The link monitor's timer is stopped after construction: tests tick it by hand.
 #pragma once
 
-// The emulator comes before any Qt header: Qt defines "forever" as a macro.
-#include "link/adapter_emulator.h"
-
 #include <QDate>
 #include <QString>
 #include <QTemporaryDir>
@@ -16,6 +13,7 @@
 
 #include "app/Uglob.h"
 #include "app/app_clock.h"
+#include "link/adapter_emulator.h"
 #include "link/clock.h"
 #include "storage/catalog.h"
 #include "tests/app/scripted_dialogs.h"
