@@ -11,7 +11,7 @@ std::optional<std::string> ParsedArguments::value(const std::string& option) con
 }
 
 std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& args,
-                                              const OptionSpec& spec, std::string& error) {
+                                              const OptionSpec& known, std::string& error) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -36,11 +36,11 @@ std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& ar
             name = arg.substr(0, equals);
             inlineValue = arg.substr(equals + 1);
         }
-        if (spec.flags.count(name) != 0 && !inlineValue) {
+        if (known.flags.count(name) != 0 && !inlineValue) {
             parsed.flags.insert(name);
             continue;
         }
-        if (spec.withValue.count(name) == 0) {
+        if (known.withValue.count(name) == 0) {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }

@@ -27,6 +27,6 @@ struct ParsedArguments {
 // Everything after a lone "--" is positional. An unknown option, a missing value or an option
 // given twice is an error whose text is put into error.
 std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& args,
-                                              const OptionSpec& spec, std::string& error);
+                                              const OptionSpec& known, std::string& error);
 
 }  // namespace zmu::tool

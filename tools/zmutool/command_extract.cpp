@@ -7,8 +7,8 @@ namespace zmu::tool {
 
 int runExtract(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec spec{{"--all-frames"}, {"-o", "--output"}};
-    const auto parsed = commandArguments("extract", args, spec, 2, io, exitCode);
+    const OptionSpec known{{"--all-frames"}, {"-o", "--output"}};
+    const auto parsed = commandArguments("extract", args, known, 2, io, exitCode);
     if (!parsed) {
         return exitCode;
     }

@@ -8,8 +8,8 @@ namespace zmu::tool {
 
 int runNew(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec spec{{"--force"}, {}};
-    const auto parsed = commandArguments("new", args, spec, 1, io, exitCode);
+    const OptionSpec known{{"--force"}, {}};
+    const auto parsed = commandArguments("new", args, known, 1, io, exitCode);
     if (!parsed) {
         return exitCode;
     }

@@ -35,8 +35,8 @@ void warnAboutName(const std::string& name, Io io) {
 
 int runPut(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec spec{{}, {"--name"}};
-    const auto parsed = commandArguments("put", args, spec, 3, io, exitCode);
+    const OptionSpec known{{}, {"--name"}};
+    const auto parsed = commandArguments("put", args, known, 3, io, exitCode);
     if (!parsed) {
         return exitCode;
     }
