@@ -7,10 +7,10 @@
 namespace zmu::tool {
 
 std::optional<ParsedArguments> commandArguments(std::string_view command, const Args& args,
-                                                const OptionSpec& spec, std::size_t positionalCount,
+                                                const OptionSpec& known, std::size_t positionalCount,
                                                 Io io, int& exitCode) {
     std::string error;
-    std::optional<ParsedArguments> parsed = parseArguments(args, spec, error);
+    std::optional<ParsedArguments> parsed = parseArguments(args, known, error);
     if (parsed && parsed->help) {
         io.out << commandHelp(command);
         exitCode = kExitOk;
