@@ -10,7 +10,6 @@
 #include "app/command_text.h"
 #include "link/status.h"
 #include "storage/file_io.h"
-#include "storage/file_start.h"
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"

@@ -4,20 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 
 namespace zmu {
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+std::optional<std::string> readFileStart(const std::string& path, std::size_t maxBytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return std::nullopt;
     }
     std::string bytes;
     char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    while (bytes.size() < maxBytes) {
+        const std::size_t wanted = std::min(sizeof chunk, maxBytes - bytes.size());
+        const std::size_t got = std::fread(chunk, 1, wanted, file);
+        if (got == 0) {
+            break;
+        }
         bytes.append(chunk, got);
     }
     // A directory opens but cannot be read; that is an error, not an empty file.
@@ -27,6 +33,10 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         return std::nullopt;
     }
     return bytes;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    return readFileStart(path, std::numeric_limits<std::size_t>::max());
 }
 
 OutputFile::~OutputFile() {

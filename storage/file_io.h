@@ -12,6 +12,9 @@ namespace zmu {
 
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
+// The file's first maxBytes bytes, or all of it when it is shorter; nullopt when it cannot be
+// opened or read. A file chosen by mistake (a video, a disk image) is never loaded whole.
+std::optional<std::string> readFileStart(const std::string& path, std::size_t maxBytes);
 
 // A file written in pieces. Every failed write, flush or close is remembered, so that a full disk
 // is never reported as success.

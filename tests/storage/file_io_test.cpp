@@ -37,6 +37,18 @@ TEST(ReadWholeFile, GivesEveryByteOrNothing) {
     EXPECT_FALSE(readWholeFile(dir.path().string()).has_value());  // a folder
 }
 
+// The restore reads no more of a file than an image holds, across more than one read chunk.
+TEST(ReadFileStart, StopsAtTheLimitAndTakesAShorterFileWhole) {
+    TempDir dir;
+    const std::string bytes = std::string("a\0b", 3) + std::string(200000, 'z') + "tail";
+    writeFile(dir.file("f.bin"), bytes);
+    EXPECT_EQ(readFileStart(dir.file("f.bin"), 150001), bytes.substr(0, 150001));
+    EXPECT_EQ(readFileStart(dir.file("f.bin"), bytes.size() + 10), bytes);
+    EXPECT_EQ(readFileStart(dir.file("f.bin"), 0), std::string());
+    EXPECT_FALSE(readFileStart(dir.file("missing"), 10).has_value());
+    EXPECT_FALSE(readFileStart(dir.path().string(), 10).has_value());  // a folder
+}
+
 TEST(OutputFile, WritesPiecesAndReportsSuccess) {
     TempDir dir;
     OutputFile out;
