@@ -2,13 +2,14 @@
 // cassette from one, and format the cassette.
 #include <QDate>
 #include <QPlainTextEdit>
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
 #include "link/status.h"
+#include "storage/cassette_image.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
@@ -88,21 +89,21 @@ void TForm1::btnALLwrClick() {
 
     // The image is read and checked before the cassette is touched: a missing or short file must
     // not leave the cassette half restored. What follows the image (the listing) is not needed.
-    const std::optional<std::string> image =
+    const std::optional<std::string> bytes =
         readFileStart(localFilePath(fileName), kImageDataBytes);
-    if (!image) {
+    if (!bytes) {
         env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
                                  QStringLiteral("Cannot open file %1").arg(fileName));
         return;
     }
-    if (image->size() < kImageDataBytes) {
+    std::string reason;
+    const std::optional<CassetteImage> image = CassetteImage::fromFileBytes(*bytes, reason);
+    if (!image) {
         env_.dialogs.showMessage(
             this, MessageKind::Error, applicationTitle(),
-            QStringLiteral("File %1 is not a complete cassette image: it holds %2 bytes, an image "
-                           "holds at least %3. Nothing was written to the cassette.")
-                .arg(fileName)
-                .arg(image->size())
-                .arg(kImageDataBytes));
+            QStringLiteral("File %1 is not a complete cassette image: it %2. Nothing was written "
+                           "to the cassette.")
+                .arg(fileName, QString::fromStdString(reason)));
         return;
     }
 
@@ -110,8 +111,7 @@ void TForm1::btnALLwrClick() {
     mtext->repaint();
     appendMemoLine("Restoring ZMU from a file");
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        std::memcpy(buffers.transferBytes(), image->data() + std::size_t{kZoneImageBytes} * zone,
-                    kZoneImageBytes);
+        std::ranges::copy(image->zone(zone), buffers.transfer().begin());
         if (usb.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffers.transferBytes()) !=
             kStatusOk) {
             ShowLinkError();
@@ -119,7 +119,7 @@ void TForm1::btnALLwrClick() {
         }
         appendMemoLine(std::to_string(zone + 1));
     }
-    std::memcpy(buffers.transferBytes(), image->data() + kImageCatalogOffset, kCatalogAreaBytes);
+    std::ranges::copy(image->catalogArea(), buffers.transferBytes());
     if (usb.WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
         ShowLinkError();
         return;
