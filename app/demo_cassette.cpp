@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/help_text.h"
 #include "codec/cp1251.h"
 #include "codec/program_parser.h"
 #include "storage/buffers.h"
@@ -29,13 +30,7 @@ void storeZoneImage(AdapterEmulator& adapter, int zone, const Buffers& buffers) 
 
 std::vector<SampleProgram> makeSamples() {
     std::vector<SampleProgram> samples;
-    samples.push_back(
-        {0, cp1251::fromUtf8("ПРИМЕР 12357"),
-         toCp1251({"%12357", " N0     T1(Позиция - 6", " N1     S500", " N2     M3",
-                   " N10    #Z17400", " N12    \"X4200", " N15    G77* X3100* Z-11000* F35* P100",
-                   " N22    Z1870", " N24    X3200", " N28    G77*", "        X3100*",
-                   "        Z11000*", "        P300", " N35    X700", "        >Z1306",
-                   " N202   M30"})});
+    samples.push_back({0, cp1251::fromUtf8("ПРИМЕР 12357"), helpTextExampleProgram()});
     samples.push_back({1, cp1251::fromUtf8("ВТУЛКА 40"),
                        toCp1251({"%40", " N0     T1(Резец проходной", " N1     S800", " N2     M3",
                                  " N3     #X4200", " N4     #Z200", " N5     Z-3500* F20",

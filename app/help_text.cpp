@@ -1,6 +1,8 @@
 // The help text shown in the text area at start: how NC-31 programs are written as text.
 #include "app/help_text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "codec/cp1251.h"
@@ -146,6 +148,16 @@ std::string buildHelpText() {
 const std::string& helpText() {
     static const std::string text = buildHelpText();
     return text;
+}
+
+std::vector<std::string> helpTextExampleProgram() {
+    const auto first = std::find(std::begin(kHelpLines), std::end(kHelpLines), "%12357");
+    const auto last = std::find(first, std::end(kHelpLines), " N202   M30");
+    std::vector<std::string> lines;
+    for (auto line = first; line != std::end(kHelpLines) && line <= last; ++line) {
+        lines.push_back(cp1251::fromUtf8(*line));
+    }
+    return lines;
 }
 
 }  // namespace zmu

@@ -67,6 +67,7 @@ TEST(HelpText, SampleProgramGivesItsFramesAndChecksum) {
     ASSERT_NE(last, lines.end());
     const std::vector<std::string> program(first, last + 1);
     ASSERT_EQ(program.size(), 16u);
+    EXPECT_EQ(helpTextExampleProgram(), program);  // what the demo cassette takes
 
     std::vector<std::uint16_t> buffer(test::kParseBufferWords);
     std::vector<std::string> errors;
