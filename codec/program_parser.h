@@ -14,7 +14,7 @@ inline constexpr int kParseBufferFrames = 2048;
 // A frame number that is not a 32-bit decimal integer. what() is the message the user sees:
 // "'01A' is not a valid integer value".
 class ConversionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -22,9 +22,10 @@ public:
 // parseBuffer (4096 words = 2048 frames), which is refilled with empty frames first.
 //
 // Every error line to append to the text area ("%???? " + the trimmed, upper-cased line) is pushed
-// onto errorLines in order, also when a ConversionError is thrown afterwards, so the caller can show
-// what was reported before the failure. Returns true when no error line was produced.
-// Never writes outside parseBuffer.
+// onto errorLines in order, also when a ConversionError is thrown afterwards, so the caller can
+// show what was reported before the failure. A line gets one error line at most, however many of
+// its tokens are rejected. Returns true when no error line was produced. Never writes outside
+// parseBuffer.
 bool parseProgramText(const std::vector<std::string>& lines, std::span<std::uint16_t> parseBuffer,
                       std::vector<std::string>& errorLines);
 

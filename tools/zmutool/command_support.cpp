@@ -7,8 +7,8 @@
 namespace zmu::tool {
 
 std::optional<ParsedArguments> commandArguments(std::string_view command, const Args& args,
-                                                const OptionSpec& known, std::size_t positionalCount,
-                                                Io io, int& exitCode) {
+                                                const OptionSpec& known,
+                                                std::size_t positionalCount, Io io, int& exitCode) {
     std::string error;
     std::optional<ParsedArguments> parsed = parseArguments(args, known, error);
     if (parsed && parsed->help) {
