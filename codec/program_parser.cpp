@@ -67,6 +67,7 @@ class ProgramParser {
         }
         lineText_.assign(trimmed);
         cp1251::toUpperInPlace(lineText_);
+        lineReported_ = false;
         program_line::splitTokens(lineText_, tokens_);
 
         std::size_t firstFrameToken = 0;
@@ -112,9 +113,15 @@ class ProgramParser {
         ++nextFrame_;
     }
 
+    // One error line per line of text, however many of its tokens are rejected: a long line of
+    // bad tokens would otherwise be appended again for every one of them.
     void reportError() {
-        errorLines_.push_back("%???? " + lineText_);
         ok_ = false;
+        if (lineReported_) {
+            return;
+        }
+        lineReported_ = true;
+        errorLines_.push_back("%???? " + lineText_);
     }
 
     std::span<std::uint16_t> buffer_;
@@ -122,6 +129,7 @@ class ProgramParser {
     std::vector<std::string>& errorLines_;
     std::size_t nextFrame_ = 0;
     bool ok_ = true;
+    bool lineReported_ = false;
     std::string lineText_;
     std::string numberText_;
     std::vector<std::string_view> tokens_;

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"frame_keeps_what_was_right_of_the_rejected_character",
                   {"AX5 N7 #+G12"},
                   {{0, 0x0100, 0x0005}, {1, 0x0000, 0x0000}, {2, 0x8300, 0x0012}},
-                  {"%???? AX5 N7 #+G12", "%???? AX5 N7 #+G12", "%???? AX5 N7 #+G12"}},
+                  {"%???? AX5 N7 #+G12"}},
         ParseCase{"unrecognised_frame_line_is_rejected",
                   {"8F00  ?????"},
                   {{0, 0x8800, 0x0000}},
@@ -156,12 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"frames_past_the_zone_are_reported_not_written",
                   {"N998 X1 Z2 F3 G4"},
                   {{998, 0x0100, 0x0001}, {999, 0x0200, 0x0002}},
-                  {"%???? N998 X1 Z2 F3 G4", "%???? N998 X1 Z2 F3 G4"}},
-        ParseCase{
-            "frame_number_past_the_zone_is_reported",
-            {"N999 X1", "N1000", "N5000 Z2", "N2147483647", "F3"},
-            {{999, 0x8100, 0x0001}},
-            {"%???? N1000", "%???? N5000 Z2", "%???? N5000 Z2", "%???? N2147483647", "%???? F3"}},
+                  {"%???? N998 X1 Z2 F3 G4"}},
+        ParseCase{"frame_number_past_the_zone_is_reported",
+                  {"N999 X1", "N1000", "N5000 Z2", "N2147483647", "F3"},
+                  {{999, 0x8100, 0x0001}},
+                  {"%???? N1000", "%???? N5000 Z2", "%???? N2147483647", "%???? F3"}},
         ParseCase{"seventh_bcd_digit_is_reported",
                   {"G1234567", "T1000000 X1", "G5X1234567", "M0000003"},
                   {{0, 0x8000, 0x0000},
@@ -201,6 +200,27 @@ TEST(ProgramParser, BadFrameNumberRaisesTheConversionMessage) {
     }
 }
 
+// However many tokens of a line are rejected, the line is reported once: the text area must not
+// grow by the whole line for every bad token.
+TEST(ProgramParser, ManyRejectedTokensGiveOneErrorLinePerLine) {
+    std::string manyBad;
+    for (int i = 0; i < 900; ++i) {
+        manyBad += "X1.5 ";
+    }
+    manyBad += "Z7";
+    std::vector<std::uint16_t> buffer(test::kParseBufferWords);
+    Lines errors;
+    EXPECT_FALSE(
+        parseProgramText({"X1", manyBad, "G1234567 T1234567 M1.5", "N1500 X1 Z2"}, buffer, errors));
+    EXPECT_EQ(errors,
+              (Lines{"%???? " + manyBad, "%???? G1234567 T1234567 M1.5", "%???? N1500 X1 Z2"}));
+    // Every token is still encoded: the 900 rejected ones as chained empty frames.
+    EXPECT_EQ(buffer[0], 0x8100);
+    EXPECT_EQ(buffer[2 * 900], 0x0000);
+    EXPECT_EQ(buffer[2 * 901], 0x8200);
+    EXPECT_EQ(buffer[2 * 901 + 1], 0x0007);
+}
+
 TEST(ProgramParser, EachParseStartsAfresh) {
     std::vector<std::uint16_t> buffer(test::kParseBufferWords);
     Lines errors;
@@ -219,7 +239,7 @@ TEST(ProgramParser, NeverWritesOutsideTheBufferGiven) {
     const std::span<std::uint16_t> buffer(block.data(), 100);
     Lines errors;
     EXPECT_FALSE(parseProgramText({"N48 X1 Z2 F3", "N70 G1"}, buffer, errors));
-    EXPECT_EQ(errors, (Lines{"%???? N48 X1 Z2 F3", "%???? N70 G1", "%???? N70 G1"}));
+    EXPECT_EQ(errors, (Lines{"%???? N48 X1 Z2 F3", "%???? N70 G1"}));
     EXPECT_TRUE(test::holdsExactly(buffer, {{48, 0x0100, 0x0001}, {49, 0x0200, 0x0002}}));
     EXPECT_TRUE(std::all_of(block.begin() + 100, block.end(),
                             [](std::uint16_t word) { return word == 0xBEEF; }));
