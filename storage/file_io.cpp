@@ -154,4 +154,13 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+bool writeIntoExistingFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes);
+    return (::close(fd) == 0) && written;
+}
+
 }  // namespace zmu

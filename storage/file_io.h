@@ -43,4 +43,10 @@ class OutputFile {
 // leaves the old file whole.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// Writes bytes into a file that exists and is not replaced by renaming: a FIFO, a terminal or a
+// character device such as /dev/null. It is opened for writing only, neither created nor
+// truncated, so a renamed copy never takes the place of the device. False when it cannot be opened
+// or a write fails.
+bool writeIntoExistingFile(const std::string& path, std::string_view bytes);
+
 }  // namespace zmu

@@ -1,4 +1,5 @@
-// The zone name that a zone write offers, taken from the last file chosen.
+// Zone names: the one a zone write offers, taken from the last file chosen, and the rules for names
+// that are typed or shown.
 #pragma once
 
 #include <string>
@@ -9,5 +10,17 @@ namespace zmu {
 // The part after the last '/', '\' or ':', less its last 4 bytes (a dot and a three-letter
 // extension) when it has at least 4; a part of 3 bytes or fewer stays whole. "" gives "".
 std::string zoneNameFromFileName(std::string_view fileName);
+
+// The control characters of a name (bytes 0x00-0x1F and 0x7F), each once, in the order they first
+// appear; empty when the name has none and may be taken. A name with a line end would add a false
+// row to the image's listing and a false line to a printed list, so such a name is refused wherever
+// a name is taken. These bytes mean the same in Windows-1251 and in UTF-8 (they never occur inside
+// a UTF-8 sequence), so the check works before or after converting a typed name; check before,
+// because the conversion turns a character that the code page lacks into 0x1A, a control byte.
+std::string controlCharactersIn(std::string_view name);
+
+// A name from a cassette or an image as it is shown: every control byte becomes "\xHH" with
+// upper-case hex digits, every other byte stays as it is. The result holds no control byte.
+std::string escapeControlCharacters(std::string_view name);
 
 }  // namespace zmu

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "temp_dir.h"
 
@@ -155,6 +157,40 @@ TEST(ReplaceFileAtomically, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) 
     EXPECT_FALSE(replaced);
     EXPECT_EQ(readWholeFile(path), old);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+}  // namespace
+}  // namespace zmu
+
+namespace zmu {
+namespace {
+
+using zmu::testing::TempDir;
+
+// A FIFO cannot be replaced by renaming: what is written goes to whoever reads it.
+TEST(WriteIntoExistingFile, FifoGetsTheBytesAndStaysAFifo) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::optional<std::string> received;
+    std::thread reader([&] { received = readWholeFile(fifo); });
+    const std::string bytes = std::string("image\0bytes", 11) + std::string(100000, 'x');
+    EXPECT_TRUE(writeIntoExistingFile(fifo, bytes));
+    reader.join();
+    EXPECT_EQ(received, bytes);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(WriteIntoExistingFile, DevicesAreWrittenAndAFullOneFails) {
+    EXPECT_TRUE(writeIntoExistingFile("/dev/null", "bytes"));
+    EXPECT_FALSE(writeIntoExistingFile("/dev/full", "bytes"));
+}
+
+TEST(WriteIntoExistingFile, NothingIsCreated) {
+    TempDir dir;
+    EXPECT_FALSE(writeIntoExistingFile(dir.file("missing"), "bytes"));
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
 }
 
 }  // namespace

@@ -29,3 +29,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zmu
+
+namespace zmu {
+namespace {
+
+struct ControlCase {
+    std::string name;
+    std::string controls;  // what controlCharactersIn finds
+    std::string shown;     // what escapeControlCharacters gives
+};
+
+class NameControls : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(NameControls, AreFoundOnceEachAndShownEscaped) {
+    EXPECT_EQ(controlCharactersIn(GetParam().name), GetParam().controls);
+    EXPECT_EQ(escapeControlCharacters(GetParam().name), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameControls,
+    ::testing::Values(
+        ControlCase{"VAL12", "", "VAL12"},
+        // Windows-1251 letters and signs, space, backslash and the undefined 0x98 are no controls.
+        ControlCase{"\xC2\xC0\xCB 12 \\ \x98\xFF", "", "\xC2\xC0\xCB 12 \\ \x98\xFF"},
+        // UTF-8 Cyrillic: no byte of a sequence is a control.
+        ControlCase{"\xD0\x92\xD0\x90\xD0\x9B", "", "\xD0\x92\xD0\x90\xD0\x9B"},
+        ControlCase{"A\r\nZone - 81", "\r\n", "A\\x0D\\x0AZone - 81"},
+        ControlCase{"\nX\n\tY\n", "\n\t", "\\x0AX\\x0A\\x09Y\\x0A"},
+        ControlCase{std::string("A\0B\x1B\x7F", 5), std::string("\0\x1B\x7F", 3),
+                    "A\\x00B\\x1B\\x7F"},
+        ControlCase{"\x1A\x1F", "\x1A\x1F", "\\x1A\\x1F"}, ControlCase{"", "", ""}));
+
+}  // namespace
+}  // namespace zmu
