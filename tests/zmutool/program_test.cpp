@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "storage/file_io.h"
 #include "tests/storage/temp_dir.h"
@@ -13,9 +14,9 @@ class Program : public ::testing::Test {
   protected:
     // Runs zmutool with the given arguments (already quoted for the shell), standard output and
     // standard error to files of this test; returns the exit status.
-    int run(const std::string& arguments) {
-        const std::string command = std::string(ZMUTOOL_PROGRAM) + " " + arguments + " >" +
-                                    file("stdout") + " 2>" + file("stderr");
+    int run(const std::string& arguments, const std::string& shellPrefix = "") {
+        const std::string command = shellPrefix + std::string(ZMUTOOL_PROGRAM) + " " + arguments +
+                                    " >" + file("stdout") + " 2>" + file("stderr");
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status)) << command;  // never a crash
         return WEXITSTATUS(status);
@@ -72,6 +73,39 @@ TEST_F(Program, OutputThatCannotBeWrittenIsNotSuccess) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// /dev/stdout is a link to the descriptor of the standard output, here a pipe: the text goes down
+// the pipe and the link stays (replacing it, as root, would break it for every program).
+TEST_F(Program, OutputToDevStdoutGoesDownThePipe) {
+    ASSERT_EQ(run("new " + file("c.zmu")), 0);
+    const std::string command = std::string(ZMUTOOL_PROGRAM) + " extract " + file("c.zmu") +
+                                " 101 -o /dev/stdout | cat >" + file("piped");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read("piped"), "%0\r\n^\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+}
+
+// Every input is read only as far as it can matter: a 3 GB file holding an image and then nothing
+// of use is handled within a memory limit far below its size.
+TEST_F(Program, HugeFilesAreNotReadWhole) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+    const auto runLimited = [this](const std::string& arguments) {
+        return run(arguments, "ulimit -v 400000; ");
+    };
+    ASSERT_EQ(run("new " + file("c.zmu")), 0);
+    write("huge.zmu", read("c.zmu"));
+    std::filesystem::resize_file(file("huge.zmu"), std::uintmax_t{3} << 30);  // sparse
+    write("p.txt", "X1\r\n");
+    EXPECT_EQ(runLimited("list " + file("huge.zmu")), 0) << read("stderr");
+    EXPECT_EQ(runLimited("put " + file("huge.zmu") + " 105 " + file("p.txt")), 2);
+    EXPECT_NE(read("stderr").find("holds more than "), std::string::npos) << read("stderr");
+    std::filesystem::resize_file(file("p.txt"), std::uintmax_t{3} << 30);
+    EXPECT_EQ(runLimited("check " + file("p.txt")), 2);
+    EXPECT_NE(read("stderr").find("is larger than 1048576 bytes"), std::string::npos)
+        << read("stderr");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int runCheck(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& textPath = parsed->positional[0];
-    const std::optional<std::string> bytes = readInputFile(textPath, io);
+    const std::optional<std::string> bytes = readProgramFile(textPath, io);
     if (!bytes) {
         return kExitUsageOrFile;
     }

@@ -1,4 +1,5 @@
 #include "codec/cp1251.h"
+#include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
@@ -23,7 +24,9 @@ int runList(const Args& args, Io io) {
     for (int zone = 0; zone < kZoneCount; ++zone) {
         const ZoneState state = zoneState(image->zone(zone));
         mismatch = mismatch || state == ZoneState::ChecksumMismatch;
-        io.out << labelOfZone(zone) << '\t' << cp1251::toUtf8(names[static_cast<std::size_t>(zone)])
+        // A name from the image may hold any byte; a tab or a line end must not break the line.
+        io.out << labelOfZone(zone) << '\t'
+               << cp1251::toUtf8(escapeControlCharacters(names[static_cast<std::size_t>(zone)]))
                << '\t' << zoneStateText(state) << '\n';
     }
     return mismatch ? kExitDataFault : kExitOk;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "codec/cp1251.h"
 #include "storage/buffers.h"
@@ -7,6 +8,7 @@
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
+#include "tools/zmutool/image_listing.h"
 #include "tools/zmutool/program_check.h"
 #include "tools/zmutool/zone_label.h"
 
@@ -16,13 +18,18 @@ namespace {
 
 // What the zone write appends when the text does not parse.
 constexpr std::string_view kSaveNotPossibleLine = "%SAVE is not possible!!!";
+// How much of the bytes that would be lost a message shows.
+constexpr std::size_t kShownBytes = 24;
+
+std::string shownName(std::string_view cp1251Name) {
+    return tool::quoted(cp1251::toUtf8(escapeControlCharacters(cp1251Name)));
+}
 
 void warnAboutName(const std::string& name, Io io) {
     if (name.size() > kCatalogNameBytes) {
         reportWarning(io, "",
-                      "the name " + quoted(cp1251::toUtf8(name)) + " is longer than 30 bytes; " +
-                          "the catalog keeps " +
-                          quoted(cp1251::toUtf8(name.substr(0, kCatalogNameBytes))));
+                      "the name " + shownName(name) + " is longer than 30 bytes; " +
+                          "the catalog keeps " + shownName(name.substr(0, kCatalogNameBytes)));
     }
     if (name.find('\x1A') != std::string::npos) {
         reportWarning(io, "",
@@ -31,11 +38,43 @@ void warnAboutName(const std::string& name, Io io) {
     }
 }
 
+// The zone's name in Windows-1251: --name, or the program file's name less its folder and
+// extension. nullopt after an error line when it holds control characters.
+std::optional<std::string> zoneName(const ParsedArguments& parsed, const std::string& textPath,
+                                    Io io) {
+    const std::optional<std::string> givenName = parsed.value("--name");
+    // Checked before the conversion, which turns characters the code page lacks into 0x1A.
+    const std::string utf8Name = givenName ? *givenName : zoneNameFromFileName(textPath);
+    const std::string controls = controlCharactersIn(utf8Name);
+    if (!controls.empty()) {
+        const std::string what = givenName ? "the name given with --name"
+                                           : "the name taken from " + tool::quoted(textPath);
+        reportError(io, kExitUsageOrFile, "",
+                    what + " holds control characters (" + escapeControlCharacters(controls) +
+                        "); a zone name is one line of printable characters");
+        return std::nullopt;
+    }
+    return givenName ? cp1251::fromUtf8(*givenName)
+                     : zoneNameFromFileName(cp1251::fromUtf8(textPath));
+}
+
+// What rewriting the image would drop: the bytes after its data and listing.
+std::string lostBytesText(std::string_view imageBytes, std::size_t keptBytes) {
+    const std::size_t count = imageBytes.size() - keptBytes;
+    const bool readToLimit = imageBytes.size() > kLargestImageFileBytes;
+    const std::string_view start = imageBytes.substr(keptBytes, kShownBytes);
+    return std::string(readToLimit ? "more than " : "") + std::to_string(count) +
+           " bytes from offset " + std::to_string(keptBytes) +
+           " that are not part of an image (another image or notes appended?), starting " +
+           tool::quoted(cp1251::toUtf8(escapeControlCharacters(start))) +
+           (count > start.size() ? "..." : "");
+}
+
 }  // namespace
 
 int runPut(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec known{{}, {"--name"}};
+    const OptionSpec known{{"--force"}, {"--name"}};
     const auto parsed = commandArguments("put", args, known, 3, io, exitCode);
     if (!parsed) {
         return exitCode;
@@ -46,19 +85,36 @@ int runPut(const Args& args, Io io) {
     if (!zone) {
         return kExitUsageOrFile;
     }
+    const std::optional<std::string> name = zoneName(*parsed, textPath, io);
+    if (!name) {
+        return kExitUsageOrFile;
+    }
 
+    std::error_code ec;
+    const auto imageType = std::filesystem::status(imagePath, ec).type();
+    if (imageType != std::filesystem::file_type::regular &&
+        imageType != std::filesystem::file_type::not_found &&
+        imageType != std::filesystem::file_type::directory) {
+        return reportError(io, kExitUsageOrFile, imagePath,
+                           "is not a regular file; put rewrites an image file in place");
+    }
     std::string imageBytes;
     std::optional<CassetteImage> image = readImageFile(imagePath, io, &imageBytes);
     if (!image) {
         return kExitUsageOrFile;
     }
-    // The file is rewritten whole: anything after the data other than our listing would be lost.
-    if (!hasOnlyListingAfterData(imageBytes)) {
-        return reportError(
-            io, kExitUsageOrFile, imagePath,
-            "not a cassette image: unexpected data after the catalog; left as it is");
+    // The file is rewritten whole: anything after the data other than a listing would be lost.
+    const std::size_t keptBytes = endOfDataAndListing(imageBytes);
+    if (keptBytes < imageBytes.size()) {
+        if (!parsed->has("--force")) {
+            return reportError(io, kExitUsageOrFile, imagePath,
+                               "holds " + lostBytesText(imageBytes, keptBytes) +
+                                   "; rewriting it would lose them, so it is left as it is "
+                                   "(--force writes the zone all the same)");
+        }
+        reportWarning(io, imagePath, "drops " + lostBytesText(imageBytes, keptBytes));
     }
-    const std::optional<std::string> text = readInputFile(textPath, io);
+    const std::optional<std::string> text = readProgramFile(textPath, io);
     if (!text) {
         return kExitUsageOrFile;
     }
@@ -85,16 +141,15 @@ int runPut(const Args& args, Io io) {
     assembleZoneImage(buffers);
     std::copy_n(buffers.transfer().begin(), kZoneImageWords, zoneWords.begin());
 
-    const std::optional<std::string> givenName = parsed->value("--name");
-    const std::string name =
-        givenName ? cp1251::fromUtf8(*givenName) : zoneNameFromFileName(cp1251::fromUtf8(textPath));
-    warnAboutName(name, io);
+    warnAboutName(*name, io);
     ZoneNames names = image->names();
-    names[static_cast<std::size_t>(*zone)] = name;
+    names[static_cast<std::size_t>(*zone)] = *name;
     image->setNames(names);
 
     // The listing shows what the catalog now holds, as a save after reading the catalog would.
-    return writeOutputFile(imagePath, image->fileBytes(), io) ? kExitOk : kExitUsageOrFile;
+    return writeOutputFile(imagePath, image->fileBytes(listingNames(image->names())), io)
+               ? kExitOk
+               : kExitUsageOrFile;
 }
 
 }  // namespace zmu::tool

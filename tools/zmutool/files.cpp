@@ -6,32 +6,76 @@
 #include <system_error>
 
 #include "storage/file_io.h"
+#include "storage/image_file.h"
+#include "storage/text_file.h"
 #include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/image_listing.h"
 
 namespace zmu::tool {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> readInputFile(const std::string& path, Io io) {
+namespace {
+
+// An error line for a path that names no file to read; false when there is one.
+bool reportMissingInput(const std::string& path, Io io) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         reportError(io, kExitUsageOrFile, path, "no such file");
-        return std::nullopt;
+        return true;
     }
     if (fs::is_directory(path, ec)) {
         reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
+        return true;
+    }
+    return false;
+}
+
+bool replaceRegularFile(const std::string& path, std::string_view bytes, Io io) {
+    std::error_code ec;
+    std::string target = path;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path resolved = fs::canonical(path, ec);
+        if (!ec) {
+            target = resolved.string();
+        }
+    }
+    // Renaming over a file needs only a writable folder; a file the user may not write stays.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+        reportError(io, kExitUsageOrFile, path, "is not writable");
+        return false;
+    }
+    if (!replaceFileAtomically(target, bytes)) {
+        reportError(io, kExitUsageOrFile, path, "cannot be written");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readProgramFile(const std::string& path, Io io) {
+    if (reportMissingInput(path, io)) {
         return std::nullopt;
     }
-    std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes) {
-        reportError(io, kExitUsageOrFile, path, "cannot be read");
+    ProgramTextFile file = readProgramTextFile(path);
+    if (file.problem != TextFileProblem::None) {
+        reportError(io, kExitUsageOrFile, path, textFileProblemText(file));
+        return std::nullopt;
     }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 std::optional<CassetteImage> readImageFile(const std::string& path, Io io, std::string* fileBytes) {
-    std::optional<std::string> bytes = readInputFile(path, io);
+    if (reportMissingInput(path, io)) {
+        return std::nullopt;
+    }
+    // A restore reads no more than the data; a caller that rewrites the file needs to know what
+    // follows it, which is never more than the largest listing unless it is something else.
+    const std::size_t limit = fileBytes != nullptr ? kLargestImageFileBytes + 1 : kImageDataBytes;
+    std::optional<std::string> bytes = readFileStart(path, limit);
     if (!bytes) {
+        reportError(io, kExitUsageOrFile, path, "cannot be read");
         return std::nullopt;
     }
     std::string reason;
@@ -48,27 +92,28 @@ std::optional<CassetteImage> readImageFile(const std::string& path, Io io, std::
 
 bool writeOutputFile(const std::string& path, std::string_view bytes, Io io) {
     std::error_code ec;
-    std::string target = path;
-    if (fs::is_symlink(path, ec)) {
-        const fs::path resolved = fs::canonical(path, ec);
-        if (!ec) {
-            target = resolved.string();
-        }
+    // Followed through links: /dev/stdout leads to a terminal or a pipe, which must stay one.
+    switch (fs::status(path, ec).type()) {
+        case fs::file_type::directory:
+            reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
+            return false;
+        case fs::file_type::fifo:
+        case fs::file_type::character:
+            if (!writeIntoExistingFile(path, bytes)) {
+                reportError(io, kExitUsageOrFile, path, "cannot be written");
+                return false;
+            }
+            return true;
+        case fs::file_type::block:
+        case fs::file_type::socket:
+        case fs::file_type::unknown:
+            reportError(io, kExitUsageOrFile, path,
+                        "is neither a regular file nor a FIFO or a character device such as a "
+                        "terminal; left as it is");
+            return false;
+        default:  // regular, not found, or not to be told (the replacement then reports)
+            return replaceRegularFile(path, bytes, io);
     }
-    if (fs::is_directory(target, ec)) {
-        reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
-        return false;
-    }
-    // Renaming over a file needs only a writable folder; a file the user may not write stays.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
-        reportError(io, kExitUsageOrFile, path, "is not writable");
-        return false;
-    }
-    if (!replaceFileAtomically(target, bytes)) {
-        reportError(io, kExitUsageOrFile, path, "cannot be written");
-        return false;
-    }
-    return true;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

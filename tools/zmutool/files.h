@@ -10,16 +10,21 @@
 
 namespace zmu::tool {
 
-// The file's bytes, or nullopt after an error line naming it.
-std::optional<std::string> readInputFile(const std::string& path, Io io);
+// A program text file's bytes, or nullopt after an error line naming it: missing, a folder, larger
+// than the most a program text file may hold, or holding a byte that program text never holds.
+std::optional<std::string> readProgramFile(const std::string& path, Io io);
 
-// A cassette image read as a restore reads it; nullopt after an error line naming the file when it
-// cannot be read or is too short to be an image. fileBytes receives the whole file when given.
+// A cassette image read as a restore reads it: no more than the image's data. nullopt after an
+// error line naming the file when it cannot be read or is too short to be an image. With fileBytes
+// the file is read up to one byte more than the largest image file, and fileBytes receives what
+// was read, so that a caller can see what else the file holds.
 std::optional<CassetteImage> readImageFile(const std::string& path, Io io,
                                            std::string* fileBytes = nullptr);
 
-// Replaces or creates path with bytes so that an interrupted run leaves the old file whole; a
-// symbolic link is followed, so the file it points to is replaced. False after an error line.
+// Writes bytes to path. A regular file (or a new one) is replaced whole, so an interrupted run
+// leaves the old file as it was; a symbolic link is followed, so the file it points to is
+// replaced. A FIFO or a character device (a terminal, /dev/null) is written to directly, never
+// replaced by a file. A folder, a block device or a socket is refused. False after an error line.
 bool writeOutputFile(const std::string& path, std::string_view bytes, Io io);
 
 // Whether two paths name the same existing file.

@@ -29,7 +29,8 @@ constexpr std::string_view kListHelp =
     R"(Usage: zmutool list IMAGE
 
 Prints one line per zone, 101 to 180: the label, the name from the image's
-catalog (UTF-8) and the zone's state, separated by tabs. The state is
+catalog (UTF-8, a control character shown as \xHH) and the zone's state,
+separated by tabs. The state is
 "empty" (all 1000 frames empty), "ok" (the checksum word matches the frames)
 or "checksum mismatch". Exits 1 when any zone has a checksum mismatch.
 )";
@@ -42,7 +43,8 @@ after reading the zone: Windows-1251 bytes, CR LF after every line.
 
 Options:
   --all-frames   one line per frame, empty frames included (the "ALL kadr" view)
-  -o FILE        write to FILE (replaced whole) instead of standard output
+  -o FILE        write to FILE instead of standard output: a regular file is
+                 replaced whole, a FIFO or a terminal is written to
 )";
 
 constexpr std::string_view kCheckHelp =
@@ -50,22 +52,31 @@ constexpr std::string_view kCheckHelp =
 
 Parses the program text file as loading it in the window does and prints the
 error lines the window would append (UTF-8). Exits 0 when the text parses and
-1 when it does not, also for a frame number that is not an integer.
+1 when it does not, also for a frame number that is not an integer. A file
+larger than 1 MiB, or one holding a zero byte or a control character such as
+ESC (line ends, tabs and form feeds are fine), is not program text and is
+refused (exit 2).
 )";
 
 constexpr std::string_view kPutHelp =
-    R"(Usage: zmutool put IMAGE ZONE FILE [--name NAME]
+    R"(Usage: zmutool put IMAGE ZONE FILE [--name NAME] [--force]
 
 Writes the program text of FILE into the zone as the window's zone write does:
 the frames, their checksum and the zone's fixed words; the zone's other words
 keep their values. Then names the zone in the catalog and rewrites the listing.
 When the text does not parse, prints its error lines, exits 1 and leaves the
-image as it was. The image is replaced whole, never left half written.
+image as it was. The image is replaced whole, never left half written. FILE
+must be program text (see 'zmutool check --help'). An image file that holds
+anything after its data and listing (a second image, notes) is left as it is,
+since rewriting it would lose that.
 
 Options:
   --name NAME    the zone's name (UTF-8; the catalog keeps its first 30 bytes
-                 in Windows-1251). Without it the name is FILE's name less its
-                 folder and its last 4 characters (VAL12.TXT gives VAL12).
+                 in Windows-1251), one line without control characters.
+                 Without it the name is FILE's name less its folder and its
+                 last 4 characters (VAL12.TXT gives VAL12).
+  --force        rewrite an image that holds more after its listing, dropping
+                 what follows it
 )";
 
 constexpr std::string_view kNewHelp =
@@ -75,7 +86,8 @@ Writes a new image file as saving a freshly formatted cassette gives it:
 80 empty zones, an empty catalog and the listing.
 
 Options:
-  --force        replace IMAGE if it exists (otherwise it is left alone)
+  --force        replace IMAGE if it exists (otherwise it is left alone); a
+                 FIFO or a terminal is written to, never replaced
 )";
 
 constexpr std::string_view kDumpHelp =
