@@ -18,9 +18,15 @@ class HidapiBackend final : public HidBackend {
     explicit HidapiBackend(std::string libraryName) : libraryName_(std::move(libraryName)) {}
 
     ~HidapiBackend() override {
-        if (module_ != nullptr) {
-            dlclose(module_);
+        if (module_ == nullptr) {
+            return;
         }
+        // hidapi keeps its last error text until hid_exit (an enumeration initialises the library
+        // too, so it is called whatever hid_init gave); unloading without it leaks the text.
+        if (exit_ != nullptr) {
+            exit_();
+        }
+        dlclose(module_);
     }
 
     HidapiBackend(const HidapiBackend&) = delete;
@@ -44,6 +50,8 @@ class HidapiBackend final : public HidBackend {
         all &= bind(close_, "hid_close");
         all &= bind(sendFeature_, "hid_send_feature_report");
         all &= bind(getFeature_, "hid_get_feature_report");
+        // Only for the clean-up at unloading: a library without it still works.
+        bind(exit_, "hid_exit");
         // hid_init only prepares the library; the first enumeration would do it as well.
         if (init_ != nullptr && init_() != 0) {
             all = false;
@@ -127,6 +135,7 @@ class HidapiBackend final : public HidBackend {
     std::array<unsigned char, 1024> scratch_{};
 
     std::remove_pointer_t<decltype(&::hid_init)>* init_ = nullptr;
+    std::remove_pointer_t<decltype(&::hid_exit)>* exit_ = nullptr;
     std::remove_pointer_t<decltype(&::hid_enumerate)>* enumerate_ = nullptr;
     std::remove_pointer_t<decltype(&::hid_free_enumeration)>* freeEnumeration_ = nullptr;
     std::remove_pointer_t<decltype(&::hid_open_path)>* openPath_ = nullptr;

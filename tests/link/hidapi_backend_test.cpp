@@ -108,5 +108,25 @@ TEST(HidapiBackend, RepeatedDiscoveryHoldsNoDescriptorsOrMemory) {
     EXPECT_FALSE(real.link.hasDevice());
 }
 
+// hidapi keeps the text of its last error (an enumeration that finds nothing sets one) until
+// hid_exit: a backend that unloads the library without it loses that memory for good.
+TEST(HidapiBackend, UnloadingTheLibraryKeepsNoMemory) {
+    if (!hidapiInstalled()) {
+        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+    }
+    const auto loadEnumerateUnload = [] {
+        auto backend = makeHidapiBackend();
+        ASSERT_TRUE(backend->load().allBound);
+        EXPECT_TRUE(backend->enumerate(kAdapterVendorId, kAdapterProductId).empty());
+    };
+    loadEnumerateUnload();  // the first load may keep what the loader itself needs
+    const std::size_t heap = mallinfo2().uordblks;
+    for (int i = 0; i < 200; ++i) {
+        loadEnumerateUnload();
+    }
+    // The error text alone is over 200 bytes: 200 leaks would show as 40 kB.
+    EXPECT_LE(mallinfo2().uordblks, heap + 4096);
+}
+
 }  // namespace
 }  // namespace zmu::testing
