@@ -7,7 +7,7 @@
 
 #include "tests/link/link_rig.h"
 
-namespace zmu::testing {
+namespace zmu::test {
 namespace {
 
 // Talks to the emulator directly, one report at a time.
@@ -195,5 +195,29 @@ TEST(AdapterEmulator, FaultsCountFromNowAndTheHookSeesEveryExchange) {
     EXPECT_FALSE(w.adapter.pluggedIn());
 }
 
+TEST(AdapterEmulator, LoggingOffKeepsNoLogButTheCassetteAndTheFaultsWork) {
+    Wire w;
+    ASSERT_FALSE(w.adapter.log().empty());
+    w.adapter.setLogging(false);
+    EXPECT_TRUE(w.adapter.log().empty());
+
+    w.adapter.failSendNumber(2);
+    ASSERT_TRUE(w.send(kCmdLoadChunk, 0, 0x5A));
+    EXPECT_FALSE(w.send(kCmdCommitBlock, 12));
+    ASSERT_TRUE(w.send(kCmdCommitBlock, 12));
+    EXPECT_EQ(w.status(), 1);
+    EXPECT_EQ(w.adapter.readBlock(12)[31], 0x5A);
+    EXPECT_TRUE(w.adapter.log().empty());
+    EXPECT_TRUE(w.adapter.committedBlocks().empty());
+    EXPECT_TRUE(w.adapter.sentCommands().empty());
+    // The exchanges are still counted, for the faults armed by number.
+    EXPECT_EQ(w.adapter.exchangeCount(), 5);
+
+    w.adapter.setLogging(true);
+    ASSERT_TRUE(w.send(kCmdCommitBlock, 13));
+    EXPECT_EQ(describe(w.adapter.log()), std::vector<std::string>{"S 3 13"});
+    EXPECT_EQ(w.adapter.committedBlocks(), std::vector<std::uint16_t>{13});
+}
+
 }  // namespace
-}  // namespace zmu::testing
+}  // namespace zmu::test

@@ -9,15 +9,14 @@
 #include "link/Uusb.h"
 #include "tests/link/link_rig.h"
 
-namespace zmu::testing {
+namespace zmu::test {
 namespace {
 
 struct RealLink {
     explicit RealLink(std::unique_ptr<HidBackend> b) : backend(std::move(b)) {}
     std::unique_ptr<HidBackend> backend;
-    NullTransferObserver observer;
-    SteppingClock clock;
-    Uusb link{*backend, observer, clock};
+    SteppingLinkClock clock;
+    Uusb link{*backend, clock};
 };
 
 bool hidapiInstalled() {
@@ -39,13 +38,13 @@ TEST(HidapiBackend, WithoutAnAdapterDiscoveryFindsNothingAndKeepsNoHandle) {
         GTEST_SKIP() << kHidapiLibraryName << " is not installed";
     }
     RealLink real(makeHidapiBackend());
-    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusOk);
+    EXPECT_EQ(real.link.LoadHidLibrary(), LinkStatus::Ok);
     EXPECT_TRUE(real.backend->moduleLoaded());
-    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_EQ(real.link.FindDevice(), LinkStatus::LinkFailure);
     EXPECT_FALSE(real.link.hasDevice());
     EXPECT_TRUE(real.backend->enumerate(kAdapterVendorId, kAdapterProductId).empty());
     // Without a handle nothing reaches the library.
-    EXPECT_EQ(real.link.QueryStatus(), kStatusNoDevice);
+    EXPECT_EQ(real.link.QueryStatus(), LinkStatus::NoDevice);
 }
 
 TEST(HidapiBackend, MissingLibraryIsReportedAndDiscoveryFails) {
@@ -54,8 +53,8 @@ TEST(HidapiBackend, MissingLibraryIsReportedAndDiscoveryFails) {
     EXPECT_FALSE(binding.moduleLoaded);
     EXPECT_FALSE(binding.allBound);
     EXPECT_FALSE(real.backend->moduleLoaded());
-    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusLinkFailure);
-    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_EQ(real.link.LoadHidLibrary(), LinkStatus::LinkFailure);
+    EXPECT_EQ(real.link.FindDevice(), LinkStatus::LinkFailure);
     EXPECT_TRUE(real.backend->enumerate(0, 0).empty());
     EXPECT_EQ(real.backend->open("/dev/hidraw0"), kNoHidHandle);
 }
@@ -66,8 +65,8 @@ TEST(HidapiBackend, LibraryWithoutTheEntryPointsFailsEveryCallSafely) {
     const HidLibraryBinding binding = real.backend->load();
     EXPECT_TRUE(binding.moduleLoaded);
     EXPECT_FALSE(binding.allBound);
-    EXPECT_EQ(real.link.LoadHidLibrary(), kStatusLinkFailure);
-    EXPECT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    EXPECT_EQ(real.link.LoadHidLibrary(), LinkStatus::LinkFailure);
+    EXPECT_EQ(real.link.FindDevice(), LinkStatus::LinkFailure);
     EXPECT_EQ(real.backend->open("/dev/hidraw0"), kNoHidHandle);
     Uusb::Report report{};
     EXPECT_FALSE(real.backend->sendFeatureReport(1, report.data(), report.size()));
@@ -95,12 +94,12 @@ TEST(HidapiBackend, RepeatedDiscoveryHoldsNoDescriptorsOrMemory) {
     }
     RealLink real(makeHidapiBackend());
     real.link.LoadHidLibrary();
-    ASSERT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+    ASSERT_EQ(real.link.FindDevice(), LinkStatus::LinkFailure);
     const std::size_t descriptors = openDescriptors();
     const std::size_t heap = mallinfo2().uordblks;
 
     for (int i = 0; i < 10000; ++i) {
-        ASSERT_EQ(real.link.FindDevice(), kStatusLinkFailure);
+        ASSERT_EQ(real.link.FindDevice(), LinkStatus::LinkFailure);
     }
     EXPECT_EQ(openDescriptors(), descriptors);
     // A leak of even one byte a call would show as 10 kB.
@@ -129,4 +128,4 @@ TEST(HidapiBackend, UnloadingTheLibraryKeepsNoMemory) {
 }
 
 }  // namespace
-}  // namespace zmu::testing
+}  // namespace zmu::test

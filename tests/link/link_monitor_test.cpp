@@ -3,50 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
+#include <ostream>
 
 #include "tests/link/link_rig.h"
 
-namespace zmu::testing {
-namespace {
+namespace zmu {
 
-const char* name(IndicatorColour colour) {
-    switch (colour) {
-        case IndicatorColour::Panel:
-            return "panel";
-        case IndicatorColour::Red:
-            return "red";
-        case IndicatorColour::Green:
-            return "green";
+// Readable states in failed expectations.
+std::ostream& operator<<(std::ostream& out, LinkState state) {
+    switch (state) {
+        case LinkState::NoAdapter:
+            return out << "NoAdapter";
+        case LinkState::NoCassette:
+            return out << "NoCassette";
+        case LinkState::CassetteReady:
+            return out << "CassetteReady";
+        case LinkState::LinkLost:
+            return out << "LinkLost";
     }
-    return "?";
+    return out << "LinkState(" << static_cast<int>(state) << ")";
 }
 
-// Keeps the indicators' colours and what the window was asked to do, in order.
-class FakeView final : public LinkMonitorView {
-  public:
-    void setUsbIndicator(IndicatorColour colour) override {
-        usb = colour;
-        calls.push_back(std::string("usb ") + name(colour));
-    }
-    void setZmuIndicator(IndicatorColour colour) override {
-        zmu = colour;
-        calls.push_back(std::string("zmu ") + name(colour));
-    }
-    void cassetteBecameReady() override {
-        ++readyCount;
-        calls.push_back("ready");
-        if (onReady) {
-            onReady();
-        }
-    }
-
-    IndicatorColour usb = IndicatorColour::Panel;
-    IndicatorColour zmu = IndicatorColour::Panel;
-    int readyCount = 0;
-    std::vector<std::string> calls;
-    std::function<void()> onReady;
-};
+namespace test {
+namespace {
 
 // The program as it starts: library bound, no adapter opened yet.
 struct MonitorRig {
@@ -54,169 +33,145 @@ struct MonitorRig {
         link.LoadHidLibrary();
         adapter.clearLog();
     }
-    AdapterEmulator adapter;
-    NullTransferObserver observer;
-    SteppingClock clock;
-    Uusb link{adapter, observer, clock};
-    LinkMonitor monitor;
-    FakeView view;
+    int enumerations() const { return countEntries(adapter.log(), LogKind::Enumerate); }
 
-    int enumerations() const {
-        const auto& log = adapter.log();
-        return static_cast<int>(std::count_if(
-            log.begin(), log.end(), [](const auto& e) { return e.kind == Kind::Enumerate; }));
-    }
+    AdapterEmulator adapter;
+    SteppingLinkClock clock;
+    Uusb link{adapter, clock};
+    LinkMonitor monitor;
 };
 
 struct Step {
     const char* what;
     std::function<void(AdapterEmulator&)> act;  // done to the world before the tick
-    int status;
-    IndicatorColour usb;
-    IndicatorColour zmu;
-    int readyCount;   // catalog reads so far
+    LinkStatus status;
+    LinkState state;
+    bool becameReady;
     bool handleOpen;  // after the tick
     bool searched;    // the tick ran discovery
 };
 
-constexpr auto kRed = IndicatorColour::Red;
-constexpr auto kGreen = IndicatorColour::Green;
-
 TEST(LinkMonitor, FollowsTheAdapterAndTheCassetteThroughTheirStates) {
+    using enum LinkState;
     auto nothing = [](AdapterEmulator&) {};
     const std::vector<Step> steps{
-        {"first tick: no handle yet", nothing, 95, kRed, kRed, 0, true, true},
-        {"second tick: ready, catalog read", nothing, 0, kGreen, kGreen, 1, true, false},
-        {"staying ready reads nothing", nothing, 0, kGreen, kGreen, 1, true, false},
-        {"cassette pulled", [](AdapterEmulator& a) { a.removeCassette(); }, 240, kGreen, kRed, 1,
+        {"first tick: no handle yet", nothing, LinkStatus::NoDevice, NoAdapter, false, true, true},
+        {"second tick: ready, names read", nothing, LinkStatus::Ok, CassetteReady, true, true,
+         false},
+        {"staying ready reads nothing", nothing, LinkStatus::Ok, CassetteReady, false, true, false},
+        {"cassette pulled", [](AdapterEmulator& a) { a.removeCassette(); }, LinkStatus::NoCassette,
+         NoCassette, false, true, false},
+        {"still no cassette", nothing, LinkStatus::NoCassette, NoCassette, false, true, false},
+        {"cassette back: names read again", [](AdapterEmulator& a) { a.insertCassette(); },
+         LinkStatus::Ok, CassetteReady, true, true, false},
+        {"adapter unplugged: handle dropped", [](AdapterEmulator& a) { a.unplug(); },
+         LinkStatus::LinkFailure, LinkLost, false, false, false},
+        {"no adapter: search", nothing, LinkStatus::NoDevice, NoAdapter, false, false, true},
+        {"no adapter: search again", nothing, LinkStatus::NoDevice, NoAdapter, false, false, true},
+        {"adapter back: found", [](AdapterEmulator& a) { a.plugIn(); }, LinkStatus::NoDevice,
+         NoAdapter, false, true, true},
+        {"ready again: names read", nothing, LinkStatus::Ok, CassetteReady, true, true, false},
+        {"a failed exchange drops the handle", [](AdapterEmulator& a) { a.failReceiveNumber(1); },
+         LinkStatus::LinkFailure, LinkLost, false, false, false},
+        {"found again at once", nothing, LinkStatus::NoDevice, NoAdapter, false, true, true},
+        {"ready after the lost link: names read", nothing, LinkStatus::Ok, CassetteReady, true,
          true, false},
-        {"still no cassette", nothing, 240, kGreen, kRed, 1, true, false},
-        {"cassette back: read again", [](AdapterEmulator& a) { a.insertCassette(); }, 0, kGreen,
-         kGreen, 2, true, false},
-        {"adapter unplugged: handle dropped", [](AdapterEmulator& a) { a.unplug(); }, 255, kRed,
-         kRed, 2, false, false},
-        {"no adapter: search", nothing, 95, kRed, kRed, 2, false, true},
-        {"no adapter: search again", nothing, 95, kRed, kRed, 2, false, true},
-        {"adapter back: found", [](AdapterEmulator& a) { a.plugIn(); }, 95, kRed, kRed, 2, true,
-         true},
-        {"ready again: catalog read", nothing, 0, kGreen, kGreen, 3, true, false},
     };
     MonitorRig rig;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act(rig.adapter);
         const int searchesBefore = rig.enumerations();
-        rig.monitor.tick(rig.link, rig.view);
+        const LinkTick tick = rig.monitor.tick(rig.link);
+        EXPECT_EQ(tick.status, step.status);
+        EXPECT_EQ(tick.state, step.state);
+        EXPECT_EQ(tick.cassetteBecameReady, step.becameReady);
         EXPECT_EQ(rig.monitor.tag(), step.status);
         // Discovery leaves its own result in the last status.
-        const int lastStatus =
-            step.searched ? (step.handleOpen ? kStatusOk : kStatusLinkFailure) : step.status;
+        const LinkStatus lastStatus =
+            step.searched ? (step.handleOpen ? LinkStatus::Ok : LinkStatus::LinkFailure)
+                          : step.status;
         EXPECT_EQ(rig.link.lastStatus(), lastStatus);
-        EXPECT_EQ(rig.view.usb, step.usb);
-        EXPECT_EQ(rig.view.zmu, step.zmu);
-        EXPECT_EQ(rig.view.readyCount, step.readyCount);
         EXPECT_EQ(rig.link.hasDevice(), step.handleOpen);
         EXPECT_EQ(rig.adapter.openHandleCount(), step.handleOpen ? 1 : 0);
         EXPECT_EQ(rig.enumerations() - searchesBefore, step.searched ? 1 : 0);
     }
 }
 
-TEST(LinkMonitor, PaintsBothRedFirstThenTheOutcome) {
+// The previous status starts as Ok: a first tick that finds the cassette ready (the handle opened
+// before the monitor ran) is no change. In the program the first tick finds no handle.
+TEST(LinkMonitor, FirstTickOnAnOpenLinkIsNoChangeIntoReady) {
+    MonitorRig rig;
+    ASSERT_EQ(rig.link.FindDevice(), LinkStatus::Ok);
+    const LinkTick tick = rig.monitor.tick(rig.link);
+    EXPECT_EQ(tick.state, LinkState::CassetteReady);
+    EXPECT_FALSE(tick.cassetteBecameReady);
+}
+
+TEST(LinkMonitor, ForgetStateMakesTheNextReadyTickAChangeIntoReady) {
     struct Case {
         const char* name;
-        std::function<void(MonitorRig&)> arrange;
-        std::vector<std::string> calls;
+        std::function<void(MonitorRig&)> between;  // after forgetState, before the ticks
+        std::vector<bool> becameReady;             // of the ticks that follow
     };
     const std::vector<Case> cases{
-        {"NoDevice", [](MonitorRig&) {}, {"zmu red", "usb red"}},
-        {"BecomingReady",
+        {"WhileReady", [](MonitorRig&) {}, {true, false, false}},
+        // A transfer between forgetting and the tick changes nothing: the monitor keeps its own
+        // state, not the link's last status.
+        {"ReadMeanwhile",
          [](MonitorRig& r) {
-             r.adapter.removeCassette();
-             r.link.FindDevice();
-             r.monitor.tick(r.link, r.view);
-             r.view.calls.clear();
-             r.adapter.insertCassette();
+             std::vector<std::uint8_t> target(6400);
+             ASSERT_EQ(r.link.ReadBlocks(2000, 10, target.data()), LinkStatus::Ok);
          },
-         {"zmu red", "usb red", "ready", "usb green", "zmu green"}},
-        {"StayingReady",
-         [](MonitorRig& r) {
-             // The previous tick's status starts at 0, so a first tick that finds the cassette
-             // ready reads nothing; in the program the first tick always finds no handle.
-             r.link.FindDevice();
-         },
-         {"zmu red", "usb red", "usb green", "zmu green"}},
-        {"NoCassette",
-         [](MonitorRig& r) {
-             r.link.FindDevice();
-             r.adapter.removeCassette();
-         },
-         {"zmu red", "usb red", "usb green"}},
-        {"LinkFailure",
-         [](MonitorRig& r) {
-             r.link.FindDevice();
-             r.adapter.failSendNumber(1);
-         },
-         {"zmu red", "usb red"}},
+         {true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MonitorRig rig;
-        c.arrange(rig);
-        rig.monitor.tick(rig.link, rig.view);
-        EXPECT_EQ(rig.view.calls, c.calls);
+        rig.monitor.tick(rig.link);
+        ASSERT_TRUE(rig.monitor.tick(rig.link).cassetteBecameReady);
+        ASSERT_FALSE(rig.monitor.tick(rig.link).cassetteBecameReady);
+
+        rig.monitor.forgetState();
+        c.between(rig);
+        std::vector<bool> becameReady;
+        for (std::size_t i = 0; i < c.becameReady.size(); ++i) {
+            const LinkTick tick = rig.monitor.tick(rig.link);
+            EXPECT_EQ(tick.state, LinkState::CassetteReady);
+            becameReady.push_back(tick.cassetteBecameReady);
+        }
+        EXPECT_EQ(becameReady, c.becameReady);
+        // Forgetting is no reason to search again or to drop the handle.
+        EXPECT_EQ(rig.adapter.openHandleCount(), 1);
+        EXPECT_EQ(rig.enumerations(), 1);
     }
 }
 
-TEST(LinkMonitor, ReadyTickCanReadTheCatalogThroughTheLink) {
+TEST(LinkMonitor, TransfersBetweenTicksDoNotCountAsChanges) {
     MonitorRig rig;
-    const std::vector<std::uint8_t> catalog = patternBytes(10, 8);
-    rig.adapter.writeBytes(2000, catalog);
-    std::vector<std::uint8_t> buffer(8192);
-    int readStatus = -1;
-    rig.view.onReady = [&] { readStatus = rig.link.ReadBlocks(2000, 10, buffer.data()); };
-
-    rig.monitor.tick(rig.link, rig.view);
-    rig.monitor.tick(rig.link, rig.view);
-    EXPECT_EQ(readStatus, kStatusOk);
-    EXPECT_TRUE(std::equal(catalog.begin(), catalog.end(), buffer.begin()));
-    EXPECT_EQ(rig.view.usb, kGreen);
-    EXPECT_EQ(rig.view.zmu, kGreen);
-}
-
-TEST(LinkMonitor, ComingBackFromAWriteErrorDoesNotRereadWhileTheStatusStaysReady) {
-    MonitorRig rig;
-    rig.monitor.tick(rig.link, rig.view);
-    rig.monitor.tick(rig.link, rig.view);
-    ASSERT_EQ(rig.view.readyCount, 1);
+    rig.monitor.tick(rig.link);
+    ASSERT_TRUE(rig.monitor.tick(rig.link).cassetteBecameReady);
+    // A write error leaves the cassette present: the next tick is still ready, no change.
     rig.adapter.failWriteAtBlock(5);
-    const std::vector<std::uint8_t> block = patternBytes(1);
-    ASSERT_EQ(rig.link.WriteBlocks(5, 1, block.data()), kStatusWriteError);
-    // The status request after a failed commit still reads present: the tick sees 0.
-    rig.monitor.tick(rig.link, rig.view);
-    EXPECT_EQ(rig.monitor.tag(), kStatusOk);
-    EXPECT_EQ(rig.view.readyCount, 1);
+    const std::vector<std::uint8_t> block = patternBlocks(1);
+    ASSERT_EQ(rig.link.WriteBlocks(5, 1, block.data()), LinkStatus::WriteError);
+    LinkTick tick = rig.monitor.tick(rig.link);
+    EXPECT_EQ(tick.state, LinkState::CassetteReady);
+    EXPECT_FALSE(tick.cassetteBecameReady);
     EXPECT_TRUE(rig.link.hasDevice());
-}
 
-TEST(LinkErrorReport, MessageAndHandlingForEachStatus) {
-    struct Case {
-        int status;
-        std::string message;
-        bool attention;
-        bool dropsHandle;
-    };
-    for (const Case& c :
-         {Case{95, "NO LINK with USB ", true, true}, Case{255, "NO LINK with USB ", true, true},
-          Case{240, " NO ZMU ", true, false}, Case{244, "WRITE ERROR", true, false},
-          Case{0, "  ??????????  ", false, false}, Case{1, "  ??????????  ", false, false},
-          Case{-1, "  ??????????  ", false, false}}) {
-        SCOPED_TRACE(c.status);
-        const LinkErrorReport report = linkErrorReport(c.status);
-        EXPECT_EQ(std::string(report.message), c.message);
-        EXPECT_EQ(report.attention, c.attention);
-        EXPECT_EQ(report.dropsHandle, c.dropsHandle);
-    }
+    // A read that found the cassette pulled leaves the ticks to see it go and come back.
+    rig.adapter.removeCassetteAtExchange(3 + 17);
+    std::vector<std::uint8_t> target(6400);
+    ASSERT_EQ(rig.link.ReadBlocks(0, 1, target.data()), LinkStatus::NoCassette);
+    tick = rig.monitor.tick(rig.link);
+    EXPECT_EQ(tick.state, LinkState::NoCassette);
+    rig.adapter.insertCassette();
+    tick = rig.monitor.tick(rig.link);
+    EXPECT_EQ(tick.state, LinkState::CassetteReady);
+    EXPECT_TRUE(tick.cassetteBecameReady);
 }
 
 }  // namespace
-}  // namespace zmu::testing
+}  // namespace test
+}  // namespace zmu

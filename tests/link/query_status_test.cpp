@@ -4,13 +4,13 @@
 
 #include "tests/link/link_rig.h"
 
-namespace zmu::testing {
+namespace zmu::test {
 namespace {
 
 struct QueryCase {
     const char* name;
     std::function<void(AdapterEmulator&)> arrange;
-    int expected;
+    LinkStatus expected;
     std::vector<std::string> exchanges;
 };
 
@@ -30,10 +30,10 @@ TEST_P(QueryStatusTable, ReturnsAndKeepsTheStatusOfOneRequest) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryStatusTable,
     ::testing::Values(
-        QueryCase{"CassettePresent", [](AdapterEmulator&) {}, kStatusOk, {"S 5 0", "R 1"}},
+        QueryCase{"CassettePresent", [](AdapterEmulator&) {}, LinkStatus::Ok, {"S 5 0", "R 1"}},
         QueryCase{"NoCassette",
                   [](AdapterEmulator& a) { a.removeCassette(); },
-                  kStatusNoCassette,
+                  LinkStatus::NoCassette,
                   {"S 5 0", "R 0"}},
         QueryCase{"LastCommitFailedButCassettePresent",
                   [](AdapterEmulator& a) {
@@ -47,40 +47,37 @@ INSTANTIATE_TEST_SUITE_P(
                       a.close(h);
                       a.clearLog();
                   },
-                  kStatusOk,
+                  LinkStatus::Ok,
                   {"S 5 0", "R 5"}},
         QueryCase{"SendFails",
                   [](AdapterEmulator& a) { a.failSendNumber(1); },
-                  kStatusLinkFailure,
+                  LinkStatus::LinkFailure,
                   {"S! 5 0"}},
         QueryCase{"ReceiveFails",
                   [](AdapterEmulator& a) { a.failReceiveNumber(1); },
-                  kStatusLinkFailure,
+                  LinkStatus::LinkFailure,
                   {"S 5 0", "R!"}},
         QueryCase{"AdapterUnplugged",
                   [](AdapterEmulator& a) { a.unplug(); },
-                  kStatusLinkFailure,
+                  LinkStatus::LinkFailure,
                   {"S! 5 0"}}),
     CaseName{});
 
 TEST(QueryStatus, WithoutADeviceIsNoDeviceAndSendsNothing) {
     AdapterEmulator adapter;
-    RecordingObserver observer;
-    SteppingClock clock;
-    Uusb link(adapter, observer, clock);
+    SteppingLinkClock clock;
+    Uusb link(adapter, clock);
     link.LoadHidLibrary();
     adapter.clearLog();
 
-    EXPECT_EQ(link.QueryStatus(), kStatusNoDevice);
-    EXPECT_EQ(link.lastStatus(), kStatusNoDevice);
+    EXPECT_EQ(link.QueryStatus(), LinkStatus::NoDevice);
+    EXPECT_EQ(link.lastStatus(), LinkStatus::NoDevice);
     EXPECT_TRUE(adapter.log().empty());
-    // A plain status request is not a transfer: the window is left alone.
-    EXPECT_TRUE(observer.calls.empty());
 }
 
 TEST(QueryStatus, ReportCarriesCommandFiveAfterReportIdZero) {
     LinkRig rig;
-    ASSERT_EQ(rig.link.QueryStatus(), kStatusOk);
+    ASSERT_EQ(rig.link.QueryStatus(), LinkStatus::Ok);
     ASSERT_EQ(rig.wire.reports.size(), 2u);
     Uusb::Report expected{};
     expected[1] = 5;
@@ -92,20 +89,20 @@ TEST(QueryStatus, ReportCarriesCommandFiveAfterReportIdZero) {
 TEST(QueryStatus, FailedReceiveLeavesThePresetFiveInTheStatusByte) {
     LinkRig rig;
     rig.adapter.removeCassette();
-    ASSERT_EQ(rig.link.QueryStatus(), kStatusNoCassette);  // status byte now 0
+    ASSERT_EQ(rig.link.QueryStatus(), LinkStatus::NoCassette);  // status byte now 0
     rig.adapter.failReceiveNumber(1);
-    EXPECT_EQ(rig.link.QueryStatus(), kStatusLinkFailure);
+    EXPECT_EQ(rig.link.QueryStatus(), LinkStatus::LinkFailure);
     EXPECT_EQ(rig.link.incomingReport()[kReportStatusOffset], 5);
 }
 
 TEST(QueryStatus, ParameterAndDataGoOutAsTheLastTransferLeftThem) {
     LinkRig rig;
-    const std::vector<std::uint8_t> block = patternBytes(1, 40);
-    ASSERT_EQ(rig.link.WriteBlocks(0x1234, 1, block.data()), kStatusOk);
+    const std::vector<std::uint8_t> block = patternBlocks(1, 40);
+    ASSERT_EQ(rig.link.WriteBlocks(0x1234, 1, block.data()), LinkStatus::Ok);
     rig.wire.reports.clear();
     rig.adapter.clearLog();
 
-    ASSERT_EQ(rig.link.QueryStatus(), kStatusOk);
+    ASSERT_EQ(rig.link.QueryStatus(), LinkStatus::Ok);
     const Uusb::Report sent = rig.wire.sent().at(0);
     EXPECT_EQ(sent[1], 5);
     EXPECT_EQ(sent[2], 0);
@@ -117,4 +114,4 @@ TEST(QueryStatus, ParameterAndDataGoOutAsTheLastTransferLeftThem) {
 }
 
 }  // namespace
-}  // namespace zmu::testing
+}  // namespace zmu::test

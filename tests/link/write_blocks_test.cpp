@@ -4,15 +4,15 @@
 
 #include "tests/link/link_rig.h"
 
-namespace zmu::testing {
+namespace zmu::test {
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(WriteBlocks, OneBlockLoadsEightChunksCommitsAndPolls) {
     LinkRig rig;
-    const std::vector<std::uint8_t> block = patternBytes(1, 3);
-    ASSERT_EQ(rig.link.WriteBlocks(777, 1, block.data()), kStatusOk);
+    const std::vector<std::uint8_t> block = patternBlocks(1, 3);
+    ASSERT_EQ(rig.link.WriteBlocks(777, 1, block.data()), LinkStatus::Ok);
 
     EXPECT_EQ(describe(rig.adapter.log()),
               joined({statusExchange(0, 1), writeExchanges(777), statusExchange(777, 1)}));
@@ -41,8 +41,8 @@ TEST(WriteBlocks, OneBlockLoadsEightChunksCommitsAndPolls) {
 
 TEST(WriteBlocks, ZoneLandsBlockByBlockAtItsAddress) {
     LinkRig rig;
-    const std::vector<std::uint8_t> zone = patternBytes(16, 11);
-    ASSERT_EQ(rig.link.WriteBlocks(25 * 79, 16, zone.data()), kStatusOk);
+    const std::vector<std::uint8_t> zone = patternBlocks(16, 11);
+    ASSERT_EQ(rig.link.WriteBlocks(25 * 79, 16, zone.data()), LinkStatus::Ok);
     std::vector<std::uint16_t> expected;
     for (std::uint16_t b = 1975; b <= 1990; ++b) {
         expected.push_back(b);
@@ -56,7 +56,7 @@ TEST(WriteBlocks, ZoneLandsBlockByBlockAtItsAddress) {
 struct WriteFault {
     const char* name;
     std::function<void(AdapterEmulator&)> arrange;
-    int expected;
+    LinkStatus expected;
     std::vector<std::uint16_t> committed;  // blocks that reached the cassette
     int blocksSent;                        // blocks whose exchanges began
 };
@@ -67,10 +67,12 @@ TEST_P(WriteFaults, EndTheTransferWithTheBlocksBeforeWritten) {
     const WriteFault& c = GetParam();
     LinkRig rig;
     c.arrange(rig.adapter);
-    const std::vector<std::uint8_t> zone = patternBytes(16, 5);
-    EXPECT_EQ(rig.link.WriteBlocks(50, 16, zone.data()), c.expected);
+    const std::vector<std::uint8_t> zone = patternBlocks(16, 5);
+    EXPECT_EQ(rig.link.WriteBlocks(50, 16, zone.data(), rig.recordProgress()), c.expected);
     EXPECT_EQ(rig.link.lastStatus(), c.expected);
     EXPECT_EQ(rig.adapter.committedBlocks(), c.committed);
+    // The last block sent is the one that failed: it is never counted as done.
+    EXPECT_EQ(rig.progressCalls, blocksDone(c.blocksSent - 1));
 
     int loadsOfChunkZero = 0;
     for (const Command& command : rig.adapter.sentCommands()) {
@@ -97,33 +99,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteFault{"WriteErrorOnTheThirdBlock",
                    [](AdapterEmulator& a) { a.failWriteAtBlock(52); },
-                   kStatusWriteError,
+                   LinkStatus::WriteError,
                    {50, 51},
                    3},
         WriteFault{"CassettePulledDuringTheSecondCommit",
                    [](AdapterEmulator& a) { a.removeCassetteAtExchange(3 + 11 + 8); },
-                   kStatusNoCassette,
+                   LinkStatus::NoCassette,
                    {50},
                    2},
         WriteFault{"StatusReceiveFailsInThePoll",
                    // The second block's poll; the preset 5 reads as present with a failed commit.
                    [](AdapterEmulator& a) { a.failReceiveNumber(3); },
-                   kStatusWriteError,
+                   LinkStatus::WriteError,
                    {50, 51},
                    2},
         WriteFault{"LoadSendFails",
                    [](AdapterEmulator& a) { a.failSendNumber(1 + 9 + 4); },
-                   kStatusLinkFailure,
+                   LinkStatus::LinkFailure,
                    {50},
                    2},
         WriteFault{"CommitSendFails",
                    [](AdapterEmulator& a) { a.failSendNumber(1 + 9); },
-                   kStatusLinkFailure,
+                   LinkStatus::LinkFailure,
                    {},
                    1},
         WriteFault{"UnplugMidBlock",
                    [](AdapterEmulator& a) { a.unplugAtExchange(3 + 22 + 5); },
-                   kStatusLinkFailure,
+                   LinkStatus::LinkFailure,
                    {50, 51},
                    3}),
     CaseName{});
@@ -131,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteBlocks, ReceiveFailingInThePollIsAWriteErrorNotALinkFailure) {
     LinkRig rig;
     rig.adapter.failReceiveNumber(2);
-    const std::vector<std::uint8_t> block = patternBytes(1);
-    EXPECT_EQ(rig.link.WriteBlocks(4, 1, block.data()), kStatusWriteError);
+    const std::vector<std::uint8_t> block = patternBlocks(1);
+    EXPECT_EQ(rig.link.WriteBlocks(4, 1, block.data()), LinkStatus::WriteError);
     EXPECT_EQ(describe(rig.adapter.log()),
               joined({statusExchange(0, 1), writeExchanges(4), {"S 5 4", "R!"}}));
 }
@@ -140,8 +142,8 @@ TEST(WriteBlocks, ReceiveFailingInThePollIsAWriteErrorNotALinkFailure) {
 TEST(WriteBlocks, BusyThreeTimesThenReadyCountsAfterTheFourthStatusRequest) {
     LinkRig rig;
     rig.adapter.setBusyPolls(3);
-    const std::vector<std::uint8_t> blocks = patternBytes(2);
-    ASSERT_EQ(rig.link.WriteBlocks(10, 2, blocks.data()), kStatusOk);
+    const std::vector<std::uint8_t> blocks = patternBlocks(2);
+    ASSERT_EQ(rig.link.WriteBlocks(10, 2, blocks.data()), LinkStatus::Ok);
     EXPECT_EQ(describe(rig.adapter.log()),
               joined({statusExchange(0, 1), writeExchanges(10), statusExchange(10, 3),
                       statusExchange(10, 3), statusExchange(10, 3), statusExchange(10, 1),
@@ -162,11 +164,11 @@ TEST(WriteBlocks, FailedPollSendEndsTheTransferAsALinkFailure) {
     for (const Case& c : {Case{"FirstPollSend", 0, 11}, Case{"SendAfterABusyReply", 1, 12}}) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
-        const std::vector<std::uint8_t> blocks = patternBytes(2, 21);
+        const std::vector<std::uint8_t> blocks = patternBlocks(2, 21);
         rig.adapter.setBusyPolls(c.busyPolls);
         rig.adapter.failSendNumber(c.failingSend);
-        EXPECT_EQ(rig.link.WriteBlocks(30, 2, blocks.data()), kStatusLinkFailure);
-        EXPECT_EQ(rig.link.lastStatus(), kStatusLinkFailure);
+        EXPECT_EQ(rig.link.WriteBlocks(30, 2, blocks.data()), LinkStatus::LinkFailure);
+        EXPECT_EQ(rig.link.lastStatus(), LinkStatus::LinkFailure);
         const auto commands = rig.adapter.sentCommands();
         EXPECT_EQ(std::count(commands.begin(), commands.end(), Command{kCmdLoadChunk, 0}), 1);
     }
@@ -174,8 +176,8 @@ TEST(WriteBlocks, FailedPollSendEndsTheTransferAsALinkFailure) {
 
 TEST(WriteBlocks, BlockNumbersPast65535GoOutAsTheirLow16Bits) {
     LinkRig rig;
-    const std::vector<std::uint8_t> blocks = patternBytes(3);
-    ASSERT_EQ(rig.link.WriteBlocks(65534, 3, blocks.data()), kStatusOk);
+    const std::vector<std::uint8_t> blocks = patternBlocks(3);
+    ASSERT_EQ(rig.link.WriteBlocks(65534, 3, blocks.data()), LinkStatus::Ok);
     EXPECT_EQ(rig.adapter.committedBlocks(), (std::vector<std::uint16_t>{65534, 65535, 0}));
     EXPECT_EQ(rig.adapter.readBytes(0, 1),
               std::vector<std::uint8_t>(blocks.begin() + 512, blocks.end()));
@@ -183,13 +185,13 @@ TEST(WriteBlocks, BlockNumbersPast65535GoOutAsTheirLow16Bits) {
 
 TEST(WriteBlocks, CountZeroAsksForStatusOnlyAndSucceeds) {
     LinkRig rig;
-    EXPECT_EQ(rig.link.WriteBlocks(0, 0, nullptr), kStatusOk);
+    EXPECT_EQ(rig.link.WriteBlocks(0, 0, nullptr), LinkStatus::Ok);
     EXPECT_EQ(describe(rig.adapter.log()), statusExchange(0, 1));
 }
 
 TEST(WriteBlocks, NegativeCountSendsNothingAfterTheStatusRequestAndFails) {
     LinkRig rig;
-    EXPECT_EQ(rig.link.WriteBlocks(0, -1, nullptr), kStatusLinkFailure);
+    EXPECT_EQ(rig.link.WriteBlocks(0, -1, nullptr), LinkStatus::LinkFailure);
     EXPECT_EQ(describe(rig.adapter.log()), statusExchange(0, 1));
 }
 
@@ -197,63 +199,32 @@ TEST(WriteBlocks, OpeningStatusOtherThanReadyEndsBeforeAnyBlock) {
     struct Case {
         const char* name;
         std::function<void(LinkRig&)> arrange;
-        int expected;
+        LinkStatus expected;
         std::vector<std::string> exchanges;
     };
     const std::vector<Case> cases{
-        {"NoCassette", [](LinkRig& r) { r.adapter.removeCassette(); }, kStatusNoCassette,
+        {"NoCassette", [](LinkRig& r) { r.adapter.removeCassette(); }, LinkStatus::NoCassette,
          statusExchange(0, 0)},
         {"NoDevice",
          [](LinkRig& r) {
              r.link.CloseDevice();
              r.adapter.clearLog();
          },
-         kStatusNoDevice,
+         LinkStatus::NoDevice,
          {}},
         {"OpeningSendFails",
          [](LinkRig& r) { r.adapter.failSendNumber(1); },
-         kStatusLinkFailure,
+         LinkStatus::LinkFailure,
          {"S! 5 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         c.arrange(rig);
-        const std::vector<std::uint8_t> blocks = patternBytes(16);
+        const std::vector<std::uint8_t> blocks = patternBlocks(16);
         EXPECT_EQ(rig.link.WriteBlocks(0, 16, blocks.data()), c.expected);
         EXPECT_EQ(describe(rig.adapter.log()), c.exchanges);
-        // The window gets its timer back on every path.
-        EXPECT_EQ(rig.observer.calls,
-                  (std::vector<std::string>{"stopLinkTimer", "showProgressComplete",
-                                            "pauseAfterTransfer", "startLinkTimer"}));
     }
-}
-
-TEST(WriteBlocks, TellsTheWindowAboutEachBlockBeforeItsExchanges) {
-    LinkRig rig;
-    rig.adapter.setExchangeHook([&](int) {
-        if (rig.observer.calls.empty() || rig.observer.calls.back() != "exchanges") {
-            rig.observer.calls.push_back("exchanges");
-        }
-    });
-    const std::vector<std::uint8_t> blocks = patternBytes(3);
-    ASSERT_EQ(rig.link.WriteBlocks(0, 3, blocks.data()), kStatusOk);
-    EXPECT_EQ(rig.observer.calls,
-              (std::vector<std::string>{
-                  "stopLinkTimer", "exchanges", "setProgress 0", "processEvents", "exchanges",
-                  "setProgress 1", "processEvents", "exchanges", "setProgress 2", "processEvents",
-                  "exchanges", "showProgressComplete", "pauseAfterTransfer", "startLinkTimer"}));
-}
-
-TEST(WriteBlocks, FailedTransferStillRestoresTheWindow) {
-    LinkRig rig;
-    rig.adapter.failWriteAtBlock(1);
-    const std::vector<std::uint8_t> blocks = patternBytes(3);
-    ASSERT_EQ(rig.link.WriteBlocks(0, 3, blocks.data()), kStatusWriteError);
-    EXPECT_EQ(rig.observer.calls,
-              (std::vector<std::string>{"stopLinkTimer", "setProgress 0", "processEvents",
-                                        "setProgress 1", "processEvents", "showProgressComplete",
-                                        "pauseAfterTransfer", "startLinkTimer"}));
 }
 
 // The write poll is bounded by time since the commit, not by a count of polls.
@@ -261,10 +232,10 @@ TEST(WritePollLimit, CommitThatNeverFinishesEndsAsAWriteErrorAfterTheLimit) {
     LinkRig rig;
     rig.adapter.setBusyForever(true);
     rig.clock.step = 1s;
-    const std::vector<std::uint8_t> blocks = patternBytes(2);
+    const std::vector<std::uint8_t> blocks = patternBlocks(2);
     const auto start = rig.clock.current;
 
-    EXPECT_EQ(rig.link.WriteBlocks(40, 2, blocks.data()), kStatusWriteError);
+    EXPECT_EQ(rig.link.WriteBlocks(40, 2, blocks.data()), LinkStatus::WriteError);
     EXPECT_GE(rig.clock.current - start, kWritePollLimit);
     EXPECT_TRUE(rig.adapter.committedBlocks().empty());
     EXPECT_TRUE(rig.link.hasDevice());
@@ -289,11 +260,11 @@ TEST(WritePollLimit, SlowCommitsWithinTheLimitSucceed) {
         LinkRig rig;
         rig.adapter.setBusyPolls(c.busyPolls);
         rig.clock.step = c.step;
-        const std::vector<std::uint8_t> blocks = patternBytes(3, 77);
-        EXPECT_EQ(rig.link.WriteBlocks(100, 3, blocks.data()), kStatusOk);
+        const std::vector<std::uint8_t> blocks = patternBlocks(3, 77);
+        EXPECT_EQ(rig.link.WriteBlocks(100, 3, blocks.data()), LinkStatus::Ok);
         EXPECT_EQ(rig.adapter.readBytes(100, 3), blocks);
     }
 }
 
 }  // namespace
-}  // namespace zmu::testing
+}  // namespace zmu::test
