@@ -23,7 +23,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,7 +32,6 @@
 #include "app/command_text.h"
 #include "app/help_text.h"
 #include "app/window_style.h"
-#include "link/status.h"
 #include "storage/memory_map.h"
 
 namespace zmu {
@@ -83,7 +81,15 @@ void setCream(QWidget* widget) {
 }  // namespace
 
 TForm1::TForm1(WindowEnvironment env, QWidget* parent)
-    : QWidget(parent), usb(env.hid, *this, env.linkClock), env_(env) {
+    : QWidget(parent),
+      session(env.hid, env.linkClock),
+      env_(env),
+      runner_(*this, static_cast<CommandReporter&>(*this)) {
+    runner_.onJobStarting = [this] {
+        lockControls();
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    };
+    runner_.onJobEnded = [] { QGuiApplication::restoreOverrideCursor(); };
     buildControls();
     wireControls();
 
@@ -103,7 +109,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     setMemoText(helpText());
     langFlag = ~langFlag;
     btnLangClick();
-    usb.LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
+    session.LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
     Timer1->start();
 }
 
@@ -330,7 +336,7 @@ void TForm1::exitClick() {
 
 void TForm1::FormCloseQuery(bool& canClose) {
     Timer1->stop();
-    usb.CloseDevice();
+    session.CloseDevice();
     canClose = true;
 }
 
@@ -344,11 +350,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    event->accept();
 }
 
 void TForm1::closeIfPending() {
@@ -392,6 +394,9 @@ void TForm1::runCommand(const std::function<void()>& handler) {
         return;
     }
     ++commandDepth_;
+    // No tick while a command holds the link and the buffers.
+    const bool timerWasRunning = Timer1->isActive();
+    Timer1->stop();
     try {
         handler();
     } catch (const std::exception& error) {
@@ -399,6 +404,10 @@ void TForm1::runCommand(const std::function<void()>& handler) {
         showException(fromCp1251(error.what()));
     } catch (...) {
         showException(QStringLiteral("Unknown error"));
+    }
+    unlockControls();
+    if (timerWasRunning) {
+        Timer1->start();
     }
     --commandDepth_;
     closeIfPending();
@@ -408,47 +417,82 @@ void TForm1::showException(const QString& message) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), message);
 }
 
-// --- Transfers -----------------------------------------------------------------------------------
-
-void TForm1::stopLinkTimer() {
-    Timer1->stop();
+void TForm1::lockControls() {
+    if (controlsLocked_) {
+        return;
+    }
+    controlsLocked_ = true;
+    focusBeforeLock_ = QApplication::focusWidget();
+    // Disabled controls drop the clicks and keys that arrive while the command runs. The text
+    // area stays scrollable and selectable.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto}) {
+        control->setEnabled(false);
+    }
+    mtext->setReadOnly(true);
 }
 
-void TForm1::startLinkTimer() {
-    Timer1->start();
+void TForm1::unlockControls() {
+    if (!controlsLocked_) {
+        return;
+    }
+    controlsLocked_ = false;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto}) {
+        control->setEnabled(true);
+    }
+    mtext->setReadOnly(false);
+    // Disabling moved the focus on; it goes back where it was unless the command moved it.
+    if (focusBeforeLock_ && QApplication::focusWidget() != mtext) {
+        focusBeforeLock_->setFocus();
+    }
+    focusBeforeLock_.clear();
 }
 
-void TForm1::setProgress(int position) {
-    ProgressBar1->setValue(std::min(position, ProgressBar1->maximum()));
+// --- What commands report --------------------------------------------------------------------
+
+void TForm1::clearText() {
+    clearMemo();
+    mtext->repaint();
 }
 
-void TForm1::processEvents() {
-    // Repaints and timers, but clicks and keys wait until the command has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TForm1::appendLines(std::vector<std::string> lines) {
+    appendMemoLines(lines);
 }
 
-void TForm1::showProgressComplete() {
-    ProgressBar1->setValue(ProgressBar1->maximum());
-    ProgressBar1->repaint();
-}
-
-void TForm1::pauseAfterTransfer() {
-    QThread::msleep(10);
+void TForm1::progress(int blocksDone, int blocksTotal) {
+    if (ProgressBar1->maximum() != blocksTotal) {
+        ProgressBar1->setRange(0, blocksTotal);
+    }
+    ProgressBar1->setValue(blocksDone);
 }
 
 // --- Link monitor --------------------------------------------------------------------------------
 
 void TForm1::Timer1Timer() {
     // No tick while a command or an earlier tick runs: an error box opened by a tick's catalog read
-    // lets the timer fire again under it.
+    // would otherwise let the timer fire again under it.
     if (busy()) {
         return;
     }
     tickRunning_ = true;
+    const bool timerWasRunning = Timer1->isActive();
+    Timer1->stop();
     try {
-        monitor.tick(usb, *this);
+        // A status request, and discovery or the handle dropped: short enough for this thread.
+        const LinkTick tick = session.tick();
+        showIndicators({IndicatorColour::Red, IndicatorColour::Red});
+        if (tick.cassetteBecameReady) {
+            currentZone = selectedRow() - 1;
+            ReadCatalog();
+        }
+        showIndicators(indicatorColours(tick.state));
     } catch (const std::exception& error) {
         showException(fromCp1251(error.what()));
+    }
+    unlockControls();
+    if (timerWasRunning) {
+        Timer1->start();
     }
     tickRunning_ = false;
     closeIfPending();
@@ -472,24 +516,13 @@ void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
     indicator->setPalette(palette);
 }
 
-void TForm1::setUsbIndicator(IndicatorColour colour) {
-    setIndicator(usbOn, colour);
+void TForm1::showIndicators(IndicatorColours colours) {
+    setIndicator(zmuOn, colours.zmu);
+    setIndicator(usbOn, colours.usb);
 }
 
-void TForm1::setZmuIndicator(IndicatorColour colour) {
-    setIndicator(zmuOn, colour);
-}
-
-void TForm1::cassetteBecameReady() {
-    currentZone = selectedRow() - 1;
-    ReadCatalog();
-}
-
-void TForm1::ShowLinkError() {
-    const LinkErrorReport report = linkErrorReport(usb.lastStatus());
-    if (report.dropsHandle) {
-        usb.CloseDevice();
-    }
+void TForm1::ShowLinkError(LinkStatus status) {
+    const LinkErrorReport report = linkErrorReport(status);
     const QString message = QString::fromLatin1(report.message);
     if (report.attention) {
         env_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Attention"), message);
@@ -498,22 +531,35 @@ void TForm1::ShowLinkError() {
     }
 }
 
-// --- Catalog -------------------------------------------------------------------------------------
-
-void TForm1::WriteCatalog() {
-    // The list keeps every name whole; the cassette gets each name's first 30 bytes.
-    encodeCatalog(zoneNames(), buffers.transferBytes());
-    if (usb.WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
-        ShowLinkError();
-    }
+void TForm1::showFileError(const char* what, const QString& fileName) {
+    env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                             QString::fromLatin1(what).arg(fileName));
 }
 
+// --- Catalog -------------------------------------------------------------------------------------
+
 void TForm1::ReadCatalog() {
-    if (usb.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
-        ShowLinkError();
+    const CatalogRead read =
+        onWorker([this](CommandReporter& reporter) { return session.ReadCatalog(reporter); });
+    if (read.status != LinkStatus::Ok) {
+        ShowLinkError(read.status);
         return;
     }
-    setZoneNames(decodeCatalog(buffers.transferBytes()));
+    showNames(read.names);
+}
+
+void TForm1::showNames(const std::optional<ZoneNames>& names) {
+    namesUnknown_ = !names.has_value();
+    if (names) {
+        setZoneNames(*names);
+        return;
+    }
+    // The list must not claim names the cassette may not hold; they are read again when the
+    // cassette is next found ready, or before anything writes the catalog.
+    ZoneNames unknown;
+    unknown.fill("?");
+    setZoneNames(unknown);
+    session.forgetLinkState();
 }
 
 ZoneNames TForm1::zoneNames() const {

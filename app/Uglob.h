@@ -1,17 +1,20 @@
 // The main window: the zone list, the text area, the command panel and every command's handler.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <optional>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_clock.h"
+#include "app/command_runner.h"
 #include "app/dialogs.h"
-#include "link/Uusb.h"
-#include "link/link_monitor.h"
-#include "storage/buffers.h"
+#include "app/link_reports.h"
+#include "session/cassette_session.h"
+#include "session/command_reporter.h"
 #include "storage/catalog.h"
 
 class QCheckBox;
@@ -35,7 +38,9 @@ struct WindowEnvironment {
     QString programDir;  // the folder that holds the program file; the file dialogs open there
 };
 
-class TForm1 : public QWidget, private TransferObserver, private LinkMonitorView {
+// The window is a view of the cassette session: its handlers ask the dialogs, run the session's
+// operations (those that move blocks on a worker thread) and show what they report.
+class TForm1 : public QWidget, private CommandReporter {
     Q_OBJECT
 
   public:
@@ -80,22 +85,20 @@ class TForm1 : public QWidget, private TransferObserver, private LinkMonitorView
     void btnALLwrClick();
     void btnALLcleaClick();
 
-    // Operations the commands share.
-    void DecodeZone(int frameCount, int slot);
-    bool ZoneChecksum(int start);
-    bool ParseProgramText();
-    void WriteCatalog();
+    // Reads the zone names from the cassette into the zone list; a failure is shown.
     void ReadCatalog();
-    void ShowLinkError();
+    // Shows the message for a failed device operation (the session has already dropped a lost
+    // link's handle).
+    void ShowLinkError(LinkStatus status);
 
     // State the handlers share.
     int langFlag = 1;
     int currentZone = 0;
-    int mtextTag = 0;  // the parser's error flag
-    Buffers buffers;
-    Uusb usb;
-    LinkMonitor monitor;
+    int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
+    CassetteSession session;
     bool commandRunning() const { return commandDepth_ > 0; }
+    // True while a command's device work holds the controls disabled.
+    bool controlsLocked() const { return controlsLocked_; }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
     std::vector<std::string> memoLines() const;
@@ -125,34 +128,44 @@ class TForm1 : public QWidget, private TransferObserver, private LinkMonitorView
     void wireControls();
     void setHeading(int column, const QString& text);
     void setIndicator(QLabel* indicator, IndicatorColour colour);
+    void showIndicators(IndicatorColours colours);
+    void showNames(const std::optional<ZoneNames>& names);
+    void showFileError(const char* what, const QString& fileName);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
     // A command or a tick is under way: the buffers and the link are in use.
     bool busy() const { return commandDepth_ > 0 || tickRunning_; }
     void closeIfPending();
 
-    // Runs a handler as one command: no second command starts while it runs, an exception it throws
-    // is shown in an error box, and a close asked for meanwhile happens when it ends.
+    // Runs a handler as one command: no second command starts while it runs, the link monitor
+    // does not tick, an exception it throws is shown in an error box, and a close asked for
+    // meanwhile happens when it ends.
     void runCommand(const std::function<void()>& handler);
     void showException(const QString& message);
+    // Runs a session operation on the worker; the command's controls stay disabled from here to
+    // the end of the command.
+    template <typename Job>
+    auto onWorker(Job&& job) {
+        return runner_.run(std::forward<Job>(job));
+    }
+    void lockControls();
+    void unlockControls();
 
-    // TransferObserver.
-    void stopLinkTimer() override;
-    void startLinkTimer() override;
-    void setProgress(int position) override;
-    void processEvents() override;
-    void showProgressComplete() override;
-    void pauseAfterTransfer() override;
-
-    // LinkMonitorView.
-    void setUsbIndicator(IndicatorColour colour) override;
-    void setZmuIndicator(IndicatorColour colour) override;
-    void cassetteBecameReady() override;
+    // CommandReporter, on the window's thread.
+    void clearText() override;
+    void appendLines(std::vector<std::string> lines) override;
+    void progress(int blocksDone, int blocksTotal) override;
 
     WindowEnvironment env_;
+    CommandRunner runner_;
     int commandDepth_ = 0;
     bool tickRunning_ = false;
     bool closePending_ = false;
     bool restoringSelection_ = false;
+    bool controlsLocked_ = false;
+    // The cassette's names could not be read back after a failed catalog write: the list shows
+    // none, and they are read before anything writes the catalog.
+    bool namesUnknown_ = false;
+    QPointer<QWidget> focusBeforeLock_;
 };
 
 }  // namespace zmu

@@ -1,19 +1,13 @@
 // The whole-cassette commands: save every zone and the catalog to an image file, restore the
 // cassette from one, and format the cassette.
 #include <QDate>
-#include <QPlainTextEdit>
-#include <algorithm>
+#include <QFile>
 #include <optional>
 #include <string>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "link/status.h"
-#include "storage/cassette_image.h"
-#include "storage/file_io.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
-#include "storage/zone_image.h"
 
 namespace zmu {
 
@@ -27,52 +21,40 @@ void TForm1::btnALLrdClick() {
             return;
         }
     }
+    if (namesUnknown_) {
+        // The listing names every zone as the list shows it.
+        ReadCatalog();
+        if (namesUnknown_) {
+            return;
+        }
+    }
     const QString fileName = SaveD.fileName;
-    const auto tellWriteFailed = [&] {
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                 QStringLiteral("Cannot write file %1").arg(fileName));
-    };
-
-    OutputFile file;
-    if (!file.create(localFilePath(fileName))) {
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                 QStringLiteral("Cannot create file %1").arg(fileName));
-        return;
-    }
-    clearMemo();
-    mtext->repaint();
-    appendMemoLine("Save all ZMU to File");
-
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        if (usb.ReadBlocks(zoneFirstBlock(zone), kZoneBlocks, buffers.transferBytes()) !=
-            kStatusOk) {
-            // The zones read so far stay in the file, whole.
-            ShowLinkError();
-            file.close();
+    const std::string path = localFilePath(fileName);
+    const ZoneNames listing = zoneNames();
+    const CassetteSave save = onWorker([&](CommandReporter& reporter) {
+        return session.saveCassette(path, listing, reporter);
+    });
+    switch (save.file) {
+        case FileOutcome::CannotCreate:
+        case FileOutcome::CannotOpen:
+            showFileError("Cannot create file %1", fileName);
             return;
-        }
-        if (!file.append(buffers.transferBytes(), kZoneImageBytes)) {
-            file.close();
-            tellWriteFailed();
+        case FileOutcome::CannotWrite:
+            showFileError("Cannot write file %1", fileName);
             return;
+        case FileOutcome::Done:
+            break;
+    }
+    if (save.status != LinkStatus::Ok) {
+        // The file of that name was left as it was; what was read may help to salvage a failing
+        // cassette.
+        if (!save.partialPath.empty()) {
+            appendMemoLine(toCp1251(QStringLiteral("% %1 zones read are kept in %2")
+                                        .arg(save.zonesRead)
+                                        .arg(QFile::decodeName(save.partialPath.c_str()))));
         }
-        appendMemoLine(std::to_string(zone + 1));
+        ShowLinkError(save.status);
     }
-
-    if (usb.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
-        ShowLinkError();
-        file.close();
-        return;
-    }
-    // The block read zeroed the 40 bytes after the catalog; they go into the file with it.
-    file.append(buffers.transferBytes(), kCatalogAreaBytes);
-    file.append(catalogListing(zoneNames()));
-    // Everything must have reached the file before the save is called done.
-    if (!file.close()) {
-        tellWriteFailed();
-        return;
-    }
-    appendMemoLine("Katalog - OK");
 }
 
 void TForm1::btnALLwrClick() {
@@ -86,46 +68,33 @@ void TForm1::btnALLwrClick() {
         }
     }
     const QString fileName = OpenD.fileName;
+    const std::string path = localFilePath(fileName);
 
     // The image is read and checked before the cassette is touched: a missing or short file must
-    // not leave the cassette half restored. What follows the image (the listing) is not needed.
-    const std::optional<std::string> bytes =
-        readFileStart(localFilePath(fileName), kImageDataBytes);
-    if (!bytes) {
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                 QStringLiteral("Cannot open file %1").arg(fileName));
+    // not leave the cassette half restored.
+    const ImageRead read =
+        onWorker([&](CommandReporter&) { return CassetteSession::readCassetteImage(path); });
+    if (read.file != FileOutcome::Done) {
+        showFileError("Cannot open file %1", fileName);
         return;
     }
-    std::string reason;
-    const std::optional<CassetteImage> image = CassetteImage::fromFileBytes(*bytes, reason);
-    if (!image) {
+    if (!read.image) {
         env_.dialogs.showMessage(
             this, MessageKind::Error, applicationTitle(),
             QStringLiteral("File %1 is not a complete cassette image: it %2. Nothing was written "
                            "to the cassette.")
-                .arg(fileName, QString::fromStdString(reason)));
+                .arg(fileName, QString::fromStdString(read.reason)));
         return;
     }
-
-    clearMemo();
-    mtext->repaint();
-    appendMemoLine("Restoring ZMU from a file");
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        std::ranges::copy(image->zone(zone), buffers.transfer().begin());
-        if (usb.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffers.transferBytes()) !=
-            kStatusOk) {
-            ShowLinkError();
-            return;
-        }
-        appendMemoLine(std::to_string(zone + 1));
+    const CassetteRestore restore = onWorker([&](CommandReporter& reporter) {
+        return session.restoreCassette(*read.image, reporter);
+    });
+    if (restore.catalogReached) {
+        showNames(restore.names);
     }
-    std::ranges::copy(image->catalogArea(), buffers.transferBytes());
-    if (usb.WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffers.transferBytes()) != kStatusOk) {
-        ShowLinkError();
-        return;
+    if (restore.status != LinkStatus::Ok) {
+        ShowLinkError(restore.status);
     }
-    appendMemoLine("Katalog - OK");
-    ReadCatalog();
 }
 
 void TForm1::btnALLcleaClick() {
@@ -133,22 +102,14 @@ void TForm1::btnALLcleaClick() {
                                QStringLiteral("All data will be lost. Continue?"))) {
         return;
     }
-    clearMemo();
-    mtext->repaint();
-    appendMemoLine("Format ZMU");
-    assembleEmptyZoneImage(buffers);
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        if (usb.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffers.transferBytes()) !=
-            kStatusOk) {
-            // Names and catalog stay as they were: the zones after this one are untouched.
-            ShowLinkError();
-            return;
-        }
-        appendMemoLine(std::to_string(zone + 1));
+    const CassetteFormat format =
+        onWorker([&](CommandReporter& reporter) { return session.formatCassette(reporter); });
+    if (format.catalogReached) {
+        showNames(format.names);
     }
-    setZoneNames(ZoneNames{});
-    WriteCatalog();
-    appendMemoLine(kOkLine);
+    if (format.status != LinkStatus::Ok) {
+        ShowLinkError(format.status);
+    }
 }
 
 }  // namespace zmu

@@ -1,16 +1,11 @@
 // What the commands share at the window's edge: Windows-1251 <-> Unicode, file names for the C
-// library, the fixed report lines and the dialog filters.
+// library and the dialog filters.
 #pragma once
 
 #include <QString>
 #include <string>
 
 namespace zmu {
-
-// Report lines, as the Windows-1251 bytes the text area receives.
-// "% О. К." with the Cyrillic capitals O and K.
-inline const std::string kOkLine = "% \xCE. \xCA.";
-inline const std::string kSaveNotPossibleLine = "%SAVE is not possible!!!";
 
 // The file dialogs' two filters: program text files, and cassette image files.
 QString textFileFilter();

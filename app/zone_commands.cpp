@@ -1,5 +1,5 @@
 // The zone commands: choosing the current zone in the zone list, reading a zone into the text area
-// and writing the text area's program into a zone under a name; with the codec operations they use.
+// and writing the text area's program into a zone under a name.
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -10,11 +10,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "codec/program_parser.h"
 #include "codec/zone_decoder.h"
-#include "link/status.h"
-#include "storage/memory_map.h"
-#include "storage/zone_image.h"
 #include "storage/zone_name.h"
 
 namespace zmu {
@@ -49,14 +45,12 @@ void TForm1::TABDblClick() {
 }
 
 void TForm1::btnKrdClick() {
-    const int status =
-        usb.ReadBlocks(zoneFirstBlock(currentZone), kZoneBlocks, buffers.transferBytes());
-    if (status != kStatusOk) {
-        ShowLinkError();
-    } else {
-        clearMemo();
-        mtext->repaint();
-        DecodeZone(kZoneFrames, 0);
+    const int zone = currentZone;
+    const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
+    const LinkStatus status = onWorker(
+        [&](CommandReporter& reporter) { return session.readZone(zone, view, reporter); });
+    if (status != LinkStatus::Ok) {
+        ShowLinkError(status);
     }
     // Show the program from its first line, also when the read failed and the old text stays.
     mtext->setFocus();
@@ -67,19 +61,27 @@ void TForm1::btnKrdClick() {
 }
 
 void TForm1::btnKwrClick() {
-    if (usb.QueryStatus() != kStatusOk) {
-        ShowLinkError();
-        return;
+    if (namesUnknown_) {
+        // The catalog is written whole: the other zones' names must be known first.
+        ReadCatalog();
+        if (namesUnknown_) {
+            return;
+        }
     }
-    if (!ParseProgramText()) {
-        appendMemoLine(kSaveNotPossibleLine);
-        return;
-    }
-    assembleZoneImage(buffers);
-    if (usb.WriteBlocks(zoneFirstBlock(currentZone), kZoneBlocks, buffers.transferBytes()) !=
-        kStatusOk) {
-        ShowLinkError();
-        return;
+    const int zone = currentZone;
+    const std::vector<std::string> program = memoLines();
+    const ZoneWrite write = onWorker(
+        [&](CommandReporter& reporter) { return session.writeZone(zone, program, reporter); });
+    mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
+    switch (write.step) {
+        case ZoneWriteStep::LinkNotReady:
+        case ZoneWriteStep::ZoneNotWritten:
+            ShowLinkError(write.status);
+            return;
+        case ZoneWriteStep::NotParsed:
+            return;
+        case ZoneWriteStep::ZoneWritten:
+            break;
     }
 
     // The zone's data are on the cassette; its name goes there with the catalog below.
@@ -95,38 +97,11 @@ void TForm1::btnKwrClick() {
 
     // The next write offers an empty name unless a file is chosen again.
     OpenD.fileName.clear();
-    WriteCatalog();
-    appendMemoLine(kOkLine);
-}
-
-void TForm1::DecodeZone(int frameCount, int slot) {
-    const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
-    appendMemoLines(decodeZone(buffers.run(), frameCount, slot, view));
-}
-
-bool TForm1::ZoneChecksum(int start) {
-    return buffers.ZoneChecksum(start);
-}
-
-bool TForm1::ParseProgramText() {
-    std::vector<std::string> errorLines;
-    mtextTag = 0;
-    bool parsed = false;
-    try {
-        parsed = parseProgramText(memoLines(), buffers.parse(), errorLines);
-    } catch (...) {
-        // The marks made before a bad frame number still belong in the text area.
-        if (!errorLines.empty()) {
-            appendMemoLines(errorLines);
-            mtextTag = 1;
-        }
-        throw;
+    const LinkStatus catalog = onWorker(
+        [&](CommandReporter& reporter) { return session.finishZoneWrite(names, reporter); });
+    if (catalog != LinkStatus::Ok) {
+        ShowLinkError(catalog);
     }
-    if (!errorLines.empty()) {
-        appendMemoLines(errorLines);
-        mtextTag = 1;
-    }
-    return parsed && mtextTag == 0;
 }
 
 }  // namespace zmu

@@ -6,9 +6,7 @@ namespace zmu {
 
 namespace {
 
-constexpr int kBlockBytes = 256;
-constexpr int kChunksPerBlock = 8;
-constexpr int kZeroedTargetBytes = 6400;
+constexpr int kZeroedTargetBytes = 25 * kBlockBytes;  // whatever the count
 constexpr std::uint8_t kStatusPreset = 5;  // what a failed status receive leaves behind
 constexpr std::uint8_t kLowStatusBits = 0x07;
 constexpr std::uint8_t kBusyCommitting = kStatusBitPresent | kStatusBitBusy;
@@ -24,21 +22,20 @@ std::uint16_t blockNumberOnWire(int firstBlock, int b) {
 
 }  // namespace
 
-Uusb::Uusb(HidBackend& backend, TransferObserver& observer, LinkClock& clock)
-    : backend_(backend), observer_(observer), clock_(clock) {}
+Uusb::Uusb(HidBackend& backend, LinkClock& clock) : backend_(backend), clock_(clock) {}
 
-int Uusb::LoadHidLibrary() {
-    lastStatus_ = kStatusLinkFailure;
+LinkStatus Uusb::LoadHidLibrary() {
+    lastStatus_ = LinkStatus::LinkFailure;
     const HidLibraryBinding binding = backend_.load();
     if (!binding.moduleLoaded || !binding.allBound) {
         return lastStatus_;
     }
-    lastStatus_ = kStatusOk;
+    lastStatus_ = LinkStatus::Ok;
     return lastStatus_;
 }
 
-int Uusb::FindDevice() {
-    lastStatus_ = kStatusLinkFailure;
+LinkStatus Uusb::FindDevice() {
+    lastStatus_ = LinkStatus::LinkFailure;
     // Only the module counts here: a library lacking an entry point still serves for discovery.
     if (!backend_.moduleLoaded()) {
         return lastStatus_;
@@ -47,15 +44,15 @@ int Uusb::FindDevice() {
         backend_.enumerate(kAdapterVendorId, kAdapterProductId);
     for (const HidDeviceInfo& device : devices) {
         lastStatus_ = OpenHidDevice(device);
-        if (lastStatus_ == kStatusOk) {
+        if (lastStatus_ == LinkStatus::Ok) {
             break;
         }
     }
     return lastStatus_;
 }
 
-int Uusb::OpenHidDevice(const HidDeviceInfo& device) {
-    lastStatus_ = kStatusLinkFailure;
+LinkStatus Uusb::OpenHidDevice(const HidDeviceInfo& device) {
+    lastStatus_ = LinkStatus::LinkFailure;
     const HidHandle handle = backend_.open(device.path);
     if (handle == kNoHidHandle) {
         return lastStatus_;
@@ -67,7 +64,7 @@ int Uusb::OpenHidDevice(const HidDeviceInfo& device) {
     // One handle at a time: a handle already held is not leaked by a second opening.
     CloseDevice();
     handle_ = handle;
-    lastStatus_ = kStatusOk;
+    lastStatus_ = LinkStatus::Ok;
     return lastStatus_;
 }
 
@@ -103,64 +100,76 @@ bool Uusb::requestStatus() {
     return receive();
 }
 
-int Uusb::QueryStatus() {
-    lastStatus_ = kStatusNoDevice;
+LinkStatus Uusb::QueryStatus() {
+    lastStatus_ = LinkStatus::NoDevice;
     if (handle_ == kNoHidHandle) {
         return lastStatus_;
     }
-    lastStatus_ = kStatusLinkFailure;
+    lastStatus_ = LinkStatus::LinkFailure;
     if (!requestStatus()) {
         return lastStatus_;
     }
-    lastStatus_ =
-        (incoming_[kReportStatusOffset] & kStatusBitPresent) ? kStatusOk : kStatusNoCassette;
+    lastStatus_ = (incoming_[kReportStatusOffset] & kStatusBitPresent) ? LinkStatus::Ok
+                                                                        : LinkStatus::NoCassette;
     return lastStatus_;
 }
 
-int Uusb::WriteBlocks(int firstBlock, int count, const std::uint8_t* source) {
-    observer_.stopLinkTimer();
-    if (QueryStatus() == kStatusOk) {
-        lastStatus_ = kStatusLinkFailure;
+LinkStatus Uusb::transfer(int firstBlock, int count, const BlockProgress& progress,
+                          const std::function<LinkStatus(std::uint16_t block, int b)>& moveBlock,
+                          const std::function<void()>& afterOpeningQuery) {
+    if (QueryStatus() == LinkStatus::Ok) {
+        lastStatus_ = LinkStatus::LinkFailure;
+        afterOpeningQuery();
         int b = 0;
         while (b < count) {
-            observer_.setProgress(b);
-            observer_.processEvents();
-            const int outcome = writeOneBlock(blockNumberOnWire(firstBlock, b),
-                                              source + static_cast<std::size_t>(b) * kBlockBytes);
-            if (outcome != kStatusOk) {
+            const LinkStatus outcome = moveBlock(blockNumberOnWire(firstBlock, b), b);
+            if (outcome != LinkStatus::Ok) {
                 lastStatus_ = outcome;
                 break;
             }
             ++b;
+            if (progress) {
+                progress(b);
+            }
         }
         if (b == count) {
-            lastStatus_ = kStatusOk;
+            lastStatus_ = LinkStatus::Ok;
         }
     }
-    finishTransfer();
+    clock_.pause(kPauseAfterTransfer);
     return lastStatus_;
 }
 
-int Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {
+LinkStatus Uusb::WriteBlocks(int firstBlock, int count, const std::uint8_t* source,
+                             const BlockProgress& progress) {
+    return transfer(
+        firstBlock, count, progress,
+        [&](std::uint16_t block, int b) {
+            return writeOneBlock(block, source + static_cast<std::size_t>(b) * kBlockBytes);
+        },
+        [] {});
+}
+
+LinkStatus Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {
     for (int k = 0; k < kChunksPerBlock; ++k) {
         std::memcpy(outgoing_.data() + kReportDataOffset, bytes + k * kChunkBytes, kChunkBytes);
         setCommand(kCmdLoadChunk);
         setParameter(static_cast<std::uint16_t>(k));
         if (!send()) {
-            return kStatusLinkFailure;  // a block not wholly loaded is never committed
+            return LinkStatus::LinkFailure;  // a block not wholly loaded is never committed
         }
     }
     setCommand(kCmdCommitBlock);
     setParameter(block);
     if (!send()) {
-        return kStatusLinkFailure;
+        return LinkStatus::LinkFailure;
     }
     const auto committedAt = clock_.now();
     for (;;) {
         setCommand(kCmdStatus);
         if (!send()) {
             // Nothing has confirmed the commit, and an older status byte must not vouch for it.
-            return kStatusLinkFailure;
+            return LinkStatus::LinkFailure;
         }
         incoming_[kReportStatusOffset] = kStatusPreset;
         if (!receive()) {
@@ -170,63 +179,50 @@ int Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {
             break;
         }
         if (clock_.now() - committedAt >= kWritePollLimit) {
-            return kStatusWriteError;  // the block was never confirmed written
+            return LinkStatus::WriteError;  // the block was never confirmed written
         }
     }
     const std::uint8_t status = incoming_[kReportStatusOffset];
     if ((status & kStatusBitPresent) == 0) {
-        return kStatusNoCassette;
+        return LinkStatus::NoCassette;
     }
     if (status & kStatusBitWriteFailed) {
-        return kStatusWriteError;
+        return LinkStatus::WriteError;
     }
-    return kStatusOk;
+    return LinkStatus::Ok;
 }
 
-int Uusb::ReadBlocks(int firstBlock, int count, std::uint8_t* target) {
-    observer_.stopLinkTimer();
-    if (QueryStatus() == kStatusOk) {
-        lastStatus_ = kStatusLinkFailure;
-        std::memset(target, 0, kZeroedTargetBytes);
-        int b = 0;
-        while (b < count) {
-            observer_.setProgress(b);
-            observer_.processEvents();
-            if (!readOneBlock(blockNumberOnWire(firstBlock, b),
-                              target + static_cast<std::size_t>(b) * kBlockBytes)) {
-                break;
-            }
-            ++b;
+LinkStatus Uusb::ReadBlocks(int firstBlock, int count, std::uint8_t* target,
+                            const BlockProgress& progress) {
+    // The fetches say nothing of the cassette: a last status request (two exchanges more per
+    // transfer) tells whether it was still there when the last block was read.
+    const auto readThenConfirm = [&](std::uint16_t block, int b) {
+        const LinkStatus read =
+            readOneBlock(block, target + static_cast<std::size_t>(b) * kBlockBytes);
+        if (read != LinkStatus::Ok || b + 1 < count) {
+            return read;
         }
-        if (b == count) {
-            lastStatus_ = kStatusOk;
-        }
-    }
-    finishTransfer();
-    return lastStatus_;
+        return QueryStatus();
+    };
+    return transfer(firstBlock, count, progress, readThenConfirm,
+                    [&] { std::memset(target, 0, kZeroedTargetBytes); });
 }
 
-bool Uusb::readOneBlock(std::uint16_t block, std::uint8_t* bytes) {
+LinkStatus Uusb::readOneBlock(std::uint16_t block, std::uint8_t* bytes) {
     setCommand(kCmdFetchBlock);
     setParameter(block);
     if (!send()) {
-        return false;
+        return LinkStatus::LinkFailure;
     }
     for (int k = 0; k < kChunksPerBlock; ++k) {
         setCommand(kCmdReturnChunk);
         setParameter(static_cast<std::uint16_t>(k));
         if (!send() || !receive()) {
-            return false;
+            return LinkStatus::LinkFailure;
         }
         std::memcpy(bytes + k * kChunkBytes, incoming_.data() + kReportDataOffset, kChunkBytes);
     }
-    return true;
-}
-
-void Uusb::finishTransfer() {
-    observer_.showProgressComplete();
-    observer_.pauseAfterTransfer();
-    observer_.startLinkTimer();
+    return LinkStatus::Ok;
 }
 
 }  // namespace zmu

@@ -1,21 +1,25 @@
 // The device link: HID binding, adapter discovery and the block transfer protocol.
+//
+// One operation at a time: the link keeps its report buffers and the device handle between calls,
+// and the adapter stages a single block. Callers make sure that no two operations overlap; the
+// link may be used from any one thread at a time.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
+#include "link/block.h"
 #include "link/clock.h"
 #include "link/hid_backend.h"
 #include "link/status.h"
-#include "link/transfer_observer.h"
 
 namespace zmu {
 
 inline constexpr std::uint16_t kAdapterVendorId = 0x0483;
 inline constexpr std::uint16_t kAdapterProductId = 0x5711;
 inline constexpr int kReportBytes = 65;  // report ID 0, then the 64-byte feature report
-inline constexpr int kChunkBytes = 32;
 
 // Adapter commands.
 inline constexpr std::uint16_t kCmdLoadChunk = 1;
@@ -29,8 +33,10 @@ inline constexpr std::uint8_t kStatusBitPresent = 0x01;
 inline constexpr std::uint8_t kStatusBitBusy = 0x02;
 inline constexpr std::uint8_t kStatusBitWriteFailed = 0x04;
 
-// A commit that keeps the adapter busy longer than this ends the write with kStatusWriteError.
+// A commit that keeps the adapter busy longer than this ends the write with a write error.
 inline constexpr std::chrono::milliseconds kWritePollLimit{5000};
+// Every transfer ends with this pause, so that the adapter settles before the next one.
+inline constexpr std::chrono::milliseconds kPauseAfterTransfer{10};
 
 // Report offsets.
 inline constexpr int kReportCommandOffset = 1;
@@ -38,33 +44,40 @@ inline constexpr int kReportParameterOffset = 3;
 inline constexpr int kReportStatusOffset = 3;
 inline constexpr int kReportDataOffset = 5;
 
+// Told the number of blocks a transfer has moved so far, after each block.
+using BlockProgress = std::function<void(int blocksDone)>;
+
 class Uusb {
   public:
     using Report = std::array<std::uint8_t, kReportBytes>;
 
-    Uusb(HidBackend& backend, TransferObserver& observer, LinkClock& clock);
+    Uusb(HidBackend& backend, LinkClock& clock);
 
-    // 0 when the library and every entry point are bound, else 255.
-    int LoadHidLibrary();
-    // Opens the first adapter in enumeration order: 0 with the device handle set, else 255.
-    int FindDevice();
-    // Opens one enumerated interface and keeps it when it is the adapter: 0, else 255.
-    int OpenHidDevice(const HidDeviceInfo& device);
+    // Ok when the library and every entry point are bound, else LinkFailure.
+    LinkStatus LoadHidLibrary();
+    // Opens the first adapter in enumeration order: Ok with the device handle set, else
+    // LinkFailure.
+    LinkStatus FindDevice();
+    // Opens one enumerated interface and keeps it when it is the adapter: Ok, else LinkFailure.
+    LinkStatus OpenHidDevice(const HidDeviceInfo& device);
 
-    // 0, 95, 240 or 255.
-    int QueryStatus();
-    // Writes count blocks of 256 bytes from source: 0, 95, 240, 244 or 255.
-    int WriteBlocks(int firstBlock, int count, const std::uint8_t* source);
-    // Reads count blocks into target, which must hold at least 6400 and 256 * count bytes:
-    // 0, 95, 240 or 255.
-    int ReadBlocks(int firstBlock, int count, std::uint8_t* target);
+    // Ok, NoDevice, NoCassette or LinkFailure.
+    LinkStatus QueryStatus();
+    // Writes count blocks of 256 bytes from source: any status.
+    LinkStatus WriteBlocks(int firstBlock, int count, const std::uint8_t* source,
+                           const BlockProgress& progress = {});
+    // Reads count blocks into target, which must hold at least 6400 and 256 * count bytes: Ok,
+    // NoDevice, NoCassette or LinkFailure. After the last block a status request confirms that
+    // the cassette is still there, so that blocks read from a cassette pulled out meanwhile are
+    // never reported as read.
+    LinkStatus ReadBlocks(int firstBlock, int count, std::uint8_t* target,
+                          const BlockProgress& progress = {});
 
     // Closes the device handle, if any, and forgets it.
     void CloseDevice();
 
-    int lastStatus() const { return lastStatus_; }
+    LinkStatus lastStatus() const { return lastStatus_; }
     bool hasDevice() const { return handle_ != kNoHidHandle; }
-    const Report& outgoingReport() const { return outgoing_; }
     const Report& incomingReport() const { return incoming_; }
 
   private:
@@ -75,16 +88,19 @@ class Uusb {
     // Command 5 and its reply, with the status byte preset first: false when either exchange
     // failed.
     bool requestStatus();
-    // Loads, commits and polls one block: 0, 240, 244 or 255.
-    int writeOneBlock(std::uint16_t block, const std::uint8_t* bytes);
-    bool readOneBlock(std::uint16_t block, std::uint8_t* bytes);
-    void finishTransfer();
+    // The loop both transfers share: the opening status request, then moveBlock for each block
+    // until one fails, then the pause. moveBlock returns Ok or the status that ends the transfer.
+    LinkStatus transfer(int firstBlock, int count, const BlockProgress& progress,
+                        const std::function<LinkStatus(std::uint16_t block, int b)>& moveBlock,
+                        const std::function<void()>& afterOpeningQuery);
+    // Loads, commits and polls one block.
+    LinkStatus writeOneBlock(std::uint16_t block, const std::uint8_t* bytes);
+    LinkStatus readOneBlock(std::uint16_t block, std::uint8_t* bytes);
 
     HidBackend& backend_;
-    TransferObserver& observer_;
     LinkClock& clock_;
     HidHandle handle_ = kNoHidHandle;
-    int lastStatus_ = kStatusOk;
+    LinkStatus lastStatus_ = LinkStatus::Ok;
     Report outgoing_{};
     Report incoming_{};
 };

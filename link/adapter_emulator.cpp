@@ -85,6 +85,13 @@ struct AdapterEmulator::Impl {
     std::function<void(int)> hook;
 
     std::vector<LogEntry> log;
+    bool logging = true;
+
+    void record(const LogEntry& entry) {
+        if (logging) {
+            log.push_back(entry);
+        }
+    }
 
     static bool take(std::vector<int>& armed, int number) {
         auto it = std::find(armed.begin(), armed.end(), number);
@@ -154,7 +161,9 @@ struct AdapterEmulator::Impl {
         lastCommitFailed = fails;
         if (!fails) {
             cassette[commitBlock] = commitBytes;
-            committed.push_back(commitBlock);
+            if (logging) {
+                committed.push_back(commitBlock);
+            }
         }
     }
 
@@ -222,7 +231,7 @@ HidLibraryBinding AdapterEmulator::load() {
     impl_->loaded = binding.moduleLoaded;
     LogEntry entry = logEntry(LogEntry::Kind::Load);
     entry.ok = binding.allBound;
-    impl_->log.push_back(entry);
+    impl_->record(entry);
     return binding;
 }
 
@@ -234,7 +243,7 @@ std::vector<HidDeviceInfo> AdapterEmulator::enumerate(std::uint16_t vendorId,
                                                       std::uint16_t productId) {
     LogEntry entry = logEntry(LogEntry::Kind::Enumerate);
     entry.ok = moduleLoaded();
-    impl_->log.push_back(entry);
+    impl_->record(entry);
     std::vector<HidDeviceInfo> found;
     if (!entry.ok) {
         return found;
@@ -257,7 +266,7 @@ HidHandle AdapterEmulator::open(const std::string& path) {
     const bool refused = std::find(impl_->failingOpens.begin(), impl_->failingOpens.end(), path) !=
                          impl_->failingOpens.end();
     entry.ok = moduleLoaded() && device != present.end() && !refused;
-    impl_->log.push_back(entry);
+    impl_->record(entry);
     if (!entry.ok) {
         return kNoHidHandle;
     }
@@ -278,7 +287,7 @@ bool AdapterEmulator::sendFeatureReport(HidHandle handle, const std::uint8_t* re
     }
     entry.ok = report != nullptr && length == static_cast<std::size_t>(kReportBytes) &&
                report[0] == 0 && s.handleAnswers(handle) && !Impl::take(s.failingSends, sendNumber);
-    s.log.push_back(entry);
+    s.record(entry);
     if (entry.ok) {
         s.execute(entry.command, entry.parameter, report + kReportDataOffset);
     }
@@ -308,7 +317,7 @@ bool AdapterEmulator::getFeatureReport(HidHandle handle, std::uint8_t* report, s
         }
         s.pendingReply = PendingReply::None;
     }
-    s.log.push_back(entry);
+    s.record(entry);
     return entry.ok;
 }
 
@@ -320,7 +329,7 @@ void AdapterEmulator::close(HidHandle handle) {
         entry.path = it->second.path;
         impl_->handles.erase(it);
     }
-    impl_->log.push_back(entry);
+    impl_->record(entry);
 }
 
 void AdapterEmulator::insertCassette() {
@@ -432,6 +441,14 @@ void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
 }
 void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
     impl_->hook = std::move(hook);
+}
+
+void AdapterEmulator::setLogging(bool on) {
+    impl_->logging = on;
+    if (!on) {
+        impl_->log.clear();
+        impl_->log.shrink_to_fit();
+    }
 }
 
 const std::vector<AdapterEmulator::LogEntry>& AdapterEmulator::log() const {

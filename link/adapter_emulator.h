@@ -3,7 +3,8 @@
 // The model: a 16-bit block space of 256-byte blocks (never-written blocks read as zero), the
 // adapter's own 256-byte block buffer, commands 1 to 5 and a status byte whose bit 0 says a
 // cassette is present, bit 1 that a commit is running and bit 2 that the last commit failed.
-// Faults are armed ahead of time and fire at a given exchange; every call the link makes is logged.
+// Faults are armed ahead of time and fire at a given exchange; every call the link makes is logged
+// unless logging is off.
 #pragma once
 
 #include <array>
@@ -90,6 +91,8 @@ class AdapterEmulator final : public HidBackend {
     void setExchangeHook(std::function<void(int exchange)> hook);
 
     // --- The log --------------------------------------------------------------------------------
+    // On by default; a long-running user (the demo) turns it off so that memory stays flat.
+    void setLogging(bool on);
     const std::vector<LogEntry>& log() const;
     void clearLog();  // also restarts the exchange count and clears committedBlocks()
     // The sends only, as (command, parameter) pairs.

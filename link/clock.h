@@ -1,7 +1,9 @@
-// The link's clock, so that tests can drive the write poll's time bound.
+// The link's clock: the write poll's time bound and the pause after every transfer, behind a seam
+// so that tests run without real waiting.
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace zmu {
 
@@ -9,12 +11,16 @@ class LinkClock {
   public:
     virtual ~LinkClock() = default;
     virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void pause(std::chrono::milliseconds duration) = 0;
 };
 
 class SteadyLinkClock final : public LinkClock {
   public:
     std::chrono::steady_clock::time_point now() override {
         return std::chrono::steady_clock::now();
+    }
+    void pause(std::chrono::milliseconds duration) override {
+        std::this_thread::sleep_for(duration);
     }
 };
 

@@ -2,48 +2,32 @@
 
 namespace zmu {
 
-void LinkMonitor::tick(Uusb& link, LinkMonitorView& view) {
-    const int status = link.QueryStatus();
-    view.setZmuIndicator(IndicatorColour::Red);
-    view.setUsbIndicator(IndicatorColour::Red);
-    switch (status) {
-        case kStatusOk:
-            // The catalog is read on entry into the ready state only.
-            if (status != tag_) {
-                view.cassetteBecameReady();
-            }
-            view.setUsbIndicator(IndicatorColour::Green);
-            view.setZmuIndicator(IndicatorColour::Green);
+LinkTick LinkMonitor::tick(Uusb& link) {
+    LinkTick result;
+    result.status = link.QueryStatus();
+    switch (result.status) {
+        case LinkStatus::Ok:
+            result.state = LinkState::CassetteReady;
+            // The names are read on entry into the ready state only.
+            result.cassetteBecameReady = tag_ != LinkStatus::Ok;
             break;
-        case kStatusNoDevice:
-            // The next tick's status request shows whether an adapter was opened.
-            link.FindDevice();
+        case LinkStatus::NoCassette:
+            result.state = LinkState::NoCassette;
             break;
-        case kStatusNoCassette:
-            view.setUsbIndicator(IndicatorColour::Green);
-            break;
-        case kStatusLinkFailure:
+        case LinkStatus::LinkFailure:
             // Dropping the handle makes the next tick search again.
             link.CloseDevice();
+            result.state = LinkState::LinkLost;
             break;
+        case LinkStatus::NoDevice:
         default:
+            // The next tick's status request shows whether an adapter was opened.
+            link.FindDevice();
+            result.state = LinkState::NoAdapter;
             break;
     }
-    tag_ = status;
-}
-
-LinkErrorReport linkErrorReport(int status) {
-    switch (status) {
-        case kStatusNoDevice:
-        case kStatusLinkFailure:
-            return {"NO LINK with USB ", true, true};
-        case kStatusNoCassette:
-            return {" NO ZMU ", true, false};
-        case kStatusWriteError:
-            return {"WRITE ERROR", true, false};
-        default:
-            return {"  ??????????  ", false, false};
-    }
+    tag_ = result.status;
+    return result;
 }
 
 }  // namespace zmu

@@ -5,36 +5,32 @@
 
 namespace zmu {
 
-enum class IndicatorColour { Panel, Red, Green };
+// What a tick found.
+enum class LinkState {
+    NoAdapter,      // no adapter open: the tick searched for one
+    NoCassette,     // the adapter answers, no cassette in it
+    CassetteReady,  // adapter and cassette answer
+    LinkLost,       // an exchange failed: the handle was dropped, the next tick searches again
+};
 
-// What a tick does to the window.
-class LinkMonitorView {
-  public:
-    virtual ~LinkMonitorView() = default;
-    virtual void setUsbIndicator(IndicatorColour colour) = 0;
-    virtual void setZmuIndicator(IndicatorColour colour) = 0;
-    // The cassette has just become ready: current zone from the selected row, then the catalog.
-    virtual void cassetteBecameReady() = 0;
+struct LinkTick {
+    LinkStatus status = LinkStatus::Ok;
+    LinkState state = LinkState::NoAdapter;
+    // The status has just changed into Ok: the zone names are to be read again.
+    bool cassetteBecameReady = false;
 };
 
 class LinkMonitor {
   public:
-    // One tick: status request, indicators, discovery on 95, handle dropped on 255, catalog re-read
-    // on every change into status 0.
-    void tick(Uusb& link, LinkMonitorView& view);
-    // The status the previous tick received (0 at start).
-    int tag() const { return tag_; }
+    // One tick: status request, discovery on NoDevice, handle dropped on LinkFailure.
+    LinkTick tick(Uusb& link);
+    // The status the previous tick received (Ok at start).
+    LinkStatus tag() const { return tag_; }
+    // Makes the next tick that finds the cassette ready count as a change into the ready state.
+    void forgetState() { tag_ = LinkStatus::NoDevice; }
 
   private:
-    int tag_ = 0;
+    LinkStatus tag_ = LinkStatus::Ok;
 };
-
-// What ShowLinkError tells the user for a status code.
-struct LinkErrorReport {
-    const char* message;  // ASCII, the same in both languages
-    bool attention;       // true: error icon and caption "Attention"; false: plain box, app title
-    bool dropsHandle;     // 95 and 255 close and forget the device handle first
-};
-LinkErrorReport linkErrorReport(int status);
 
 }  // namespace zmu

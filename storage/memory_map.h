@@ -1,9 +1,10 @@
 // Where zones and the catalog lie on the cassette.
 #pragma once
 
+#include "link/block.h"
+
 namespace zmu {
 
-inline constexpr int kBlockBytes = 256;
 inline constexpr int kZoneCount = 80;
 inline constexpr int kZoneBlockStride = 25;  // zone z starts at block 25 * z
 inline constexpr int kZoneBlocks = 16;       // a zone image is moved whole: 16 blocks

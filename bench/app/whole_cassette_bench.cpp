@@ -1,36 +1,35 @@
 // What the window adds to a whole-cassette save and restore: the real window runs the commands on
-// the emulated adapter (progress moved, events processed once per block, one line per zone, the
-// image file written), against the bare transfers of the same 1290 blocks.
+// the emulated adapter (device work on a worker, lines and progress queued to the window, the
+// image file written), against the bare transfers of the same blocks with the same 10 ms pause
+// after each transfer. Each iteration runs both, so that the ratio comes from one run.
 //
-// Every transfer ends with a 10 ms pause, 81 per command. The bare runs come twice: without the
-// pause, and with an observer that pauses as the window does, so that the window's own cost shows
-// with the pause counted and with it taken out. The restore ends with the catalog read back, one
-// transfer more than the bare run.
+// While the window saves, a 1 ms timer on the window's thread records when the thread was free to
+// run it; the longest gap is the longest stall a user could see.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/Uglob.h"
 #include "link/adapter_emulator.h"
-#include "link/status.h"
 #include "storage/memory_map.h"
 
 namespace {
 
 using namespace zmu;
+using Clock = std::chrono::steady_clock;
 
 // Answers every dialog at once: the image file for both file dialogs, Yes to every question.
 class AnsweringDialogs final : public Dialogs {
@@ -62,19 +61,16 @@ class FixedDate final : public AppClock {
     QDate today() const override { return QDate(2024, 3, 5); }
 };
 
-// A cassette whose every block holds a distinct pattern, so that the runs move real data.
-void fillCassette(AdapterEmulator& adapter) {
+void prepareAdapter(AdapterEmulator& adapter) {
+    adapter.setLogging(false);
+    adapter.plugIn();
+    adapter.insertCassette();
+    // Every block a distinct pattern, so that the runs move real data.
     std::vector<std::uint8_t> bytes(std::size_t{kCatalogFirstBlock + kCatalogBlocks} * kBlockBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
     adapter.writeBytes(0, bytes);
-}
-
-void prepareAdapter(AdapterEmulator& adapter) {
-    adapter.plugIn();
-    adapter.insertCassette();
-    fillCassette(adapter);
 }
 
 // The real window on the emulated adapter, its link opened as the monitor's first tick would.
@@ -90,129 +86,147 @@ struct WindowRun {
         prepareAdapter(adapter);
         window = std::make_unique<TForm1>(
             WindowEnvironment{adapter, dialogs, date, linkClock, QDir::tempPath()});
+        window->Timer1->stop();
         window->show();
-        if (window->usb.FindDevice() != kStatusOk) {
+        if (window->session.link().FindDevice() != LinkStatus::Ok) {
             qFatal("the emulated adapter was not found");
         }
     }
 };
 
-void BM_WindowSaveWholeCassette(benchmark::State& state) {
-    WindowRun run;
-    for (auto _ : state) {
-        run.window->btnALLrd->click();
-    }
-    state.counters["transfers"] = kZoneCount + 1;
-}
-
-void BM_WindowRestoreWholeCassette(benchmark::State& state) {
-    WindowRun run;
-    run.window->btnALLrd->click();  // the image to restore from
-    for (auto _ : state) {
-        run.window->btnALLwr->click();
-    }
-}
-
-// The transfers alone, as a tool without a window makes them.
-class PausingObserver final : public TransferObserver {
-  public:
-    void stopLinkTimer() override {}
-    void startLinkTimer() override {}
-    void setProgress(int) override {}
-    void processEvents() override {}
-    void showProgressComplete() override {}
-    void pauseAfterTransfer() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-};
-
+// The same blocks moved by the link alone.
 struct BareRun {
     AdapterEmulator adapter;
     SteadyLinkClock linkClock;
-    std::unique_ptr<TransferObserver> observer;
-    std::unique_ptr<Uusb> usb;
+    Uusb usb{adapter, linkClock};
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(8192);
     std::vector<std::uint8_t> image =
         std::vector<std::uint8_t>(std::size_t{kZoneCount} * kZoneImageBytes + kCatalogAreaBytes);
 
-    explicit BareRun(bool pause) {
+    BareRun() {
         prepareAdapter(adapter);
-        observer = pause ? std::unique_ptr<TransferObserver>(new PausingObserver)
-                         : std::unique_ptr<TransferObserver>(new NullTransferObserver);
-        usb = std::make_unique<Uusb>(adapter, *observer, linkClock);
-        if (usb->LoadHidLibrary() != kStatusOk || usb->FindDevice() != kStatusOk) {
+        if (usb.LoadHidLibrary() != LinkStatus::Ok || usb.FindDevice() != LinkStatus::Ok) {
             qFatal("the emulated adapter was not found");
         }
     }
-    void check(int status) {
-        if (status != kStatusOk) {
-            qFatal("transfer failed with %d", status);
+    static void check(LinkStatus status) {
+        if (status != LinkStatus::Ok) {
+            qFatal("transfer failed with %d", statusCode(status));
         }
     }
     void save() {
         for (int zone = 0; zone < kZoneCount; ++zone) {
-            check(usb->ReadBlocks(zoneFirstBlock(zone), kZoneBlocks, buffer.data()));
+            check(usb.ReadBlocks(zoneFirstBlock(zone), kZoneBlocks, buffer.data()));
             std::copy_n(buffer.data(), kZoneImageBytes, image.data() + kZoneImageBytes * zone);
         }
-        check(usb->ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffer.data()));
+        check(usb.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffer.data()));
         std::copy_n(buffer.data(), kCatalogAreaBytes,
                     image.data() + std::size_t{kZoneCount} * kZoneImageBytes);
     }
+    // With the catalog read back at the end, as the window's restore does.
     void restore() {
         for (int zone = 0; zone < kZoneCount; ++zone) {
             std::copy_n(image.data() + kZoneImageBytes * zone, kZoneImageBytes, buffer.data());
-            check(usb->WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffer.data()));
+            check(usb.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffer.data()));
         }
         std::copy_n(image.data() + std::size_t{kZoneCount} * kZoneImageBytes, kCatalogAreaBytes,
                     buffer.data());
-        check(usb->WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffer.data()));
+        check(usb.WriteBlocks(kCatalogFirstBlock, kCatalogBlocks, buffer.data()));
+        check(usb.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks, buffer.data()));
     }
 };
 
-void BM_BareSaveTransfers(benchmark::State& state) {
-    BareRun run(state.range(0) != 0);
-    for (auto _ : state) {
-        run.save();
-    }
-    benchmark::DoNotOptimize(run.image.data());
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_BareRestoreTransfers(benchmark::State& state) {
-    BareRun run(state.range(0) != 0);
-    run.save();
-    for (auto _ : state) {
-        run.restore();
+// The longest time the window's thread was kept from a 1 ms timer while it was armed.
+class StallMeter {
+  public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
     }
+    void start() {
+        last_ = Clock::now();
+        timer_.start();
+    }
+    void stop() {
+        timer_.stop();
+        longest_ = std::max(longest_, Clock::now() - last_);
+    }
+    double longestMilliseconds() const {
+        return std::chrono::duration<double, std::milli>(longest_).count();
+    }
+
+  private:
+    QTimer timer_;
+    Clock::time_point last_{};
+    Clock::duration longest_{};
+};
+
+template <typename WindowPass, typename BarePass>
+void compare(benchmark::State& state, WindowPass windowPass, BarePass barePass, StallMeter* meter) {
+    double windowMs = 0;
+    double bareMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        barePass();
+        bareMs += millisecondsSince(start);
+        start = Clock::now();
+        if (meter) {
+            meter->start();
+        }
+        windowPass();
+        if (meter) {
+            meter->stop();
+        }
+        const double elapsed = millisecondsSince(start);
+        windowMs += elapsed;
+        state.SetIterationTime(elapsed / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = windowMs / bareMs;
+    if (meter) {
+        state.counters["longest_stall_ms"] = meter->longestMilliseconds();
+    }
+}
+
+void BM_SaveWholeCassette_WindowVsBare(benchmark::State& state) {
+    WindowRun window;
+    BareRun bare;
+    StallMeter meter;
+    compare(
+        state, [&] { window.window->btnALLrd->click(); }, [&] { bare.save(); }, &meter);
+}
+
+void BM_RestoreWholeCassette_WindowVsBare(benchmark::State& state) {
+    WindowRun window;
+    window.window->btnALLrd->click();  // the image to restore from
+    BareRun bare;
+    bare.save();
+    compare(
+        state, [&] { window.window->btnALLwr->click(); }, [&] { bare.restore(); }, nullptr);
 }
 
 // Whole-second runs: a few iterations each, repeated for a median.
-BENCHMARK(BM_WindowSaveWholeCassette)
+BENCHMARK(BM_SaveWholeCassette_WindowVsBare)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(3)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_WindowRestoreWholeCassette)
+BENCHMARK(BM_RestoreWholeCassette_WindowVsBare)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-// Argument: 1 pauses 10 ms after every transfer as the window does, 0 does not.
-BENCHMARK(BM_BareSaveTransfers)
-    ->ArgName("pause")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareRestoreTransfers)
-    ->ArgName("pause")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

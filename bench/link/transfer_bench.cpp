@@ -2,21 +2,27 @@
 // the emulator, so that the protocol layer's own cost shows as the difference.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "link/Uusb.h"
 #include "link/adapter_emulator.h"
+#include "storage/memory_map.h"
 
 namespace zmu {
 namespace {
 
-// 80 zones of 16 blocks and the catalog's 10.
-constexpr int kZones = 80;
-constexpr int kZoneBlocks = 16;
-constexpr int kCatalogBlocks = 10;
-constexpr int kCatalogBlock = 2000;
-constexpr int kCassetteBlocks = kZones * kZoneBlocks + kCatalogBlocks;
+constexpr int kCassetteBlocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
+
+// Real time, but no pause after a transfer: the protocol's own cost.
+class UnpausedClock final : public LinkClock {
+  public:
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
+    void pause(std::chrono::milliseconds) override {}
+};
 
 struct Rig {
     Rig() {
@@ -25,9 +31,8 @@ struct Rig {
         adapter.clearLog();
     }
     AdapterEmulator adapter;
-    NullTransferObserver observer;
-    SteadyLinkClock clock;
-    Uusb link{adapter, observer, clock};
+    UnpausedClock clock;
+    Uusb link{adapter, clock};
 };
 
 // Runs one whole-cassette pass per iteration; the log is emptied after each pass so that it does
@@ -48,10 +53,10 @@ void runPasses(benchmark::State& state, AdapterEmulator& adapter, Pass pass) {
 
 template <typename Transfer>
 void wholeCassette(Transfer transfer) {
-    for (int zone = 0; zone < kZones; ++zone) {
-        benchmark::DoNotOptimize(transfer(25 * zone, kZoneBlocks));
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        benchmark::DoNotOptimize(transfer(zoneFirstBlock(zone), kZoneBlocks));
     }
-    benchmark::DoNotOptimize(transfer(kCatalogBlock, kCatalogBlocks));
+    benchmark::DoNotOptimize(transfer(kCatalogFirstBlock, kCatalogBlocks));
 }
 
 void BM_ReadWholeCassette(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "app/Uglob.h"
+#include "app/command_text.h"
 #include "app/demo_cassette.h"
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
@@ -25,7 +26,9 @@ const QString kTextFilter = QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT");
 // and eight chunk requests with their replies.
 constexpr int kStatusExchanges = 2;
 constexpr int kBlockReadExchanges = 1 + 8 * 2;
-constexpr int kZoneReadExchanges = kStatusExchanges + kZoneBlocks * kBlockReadExchanges;
+// The opening status request, the blocks, and the status request that confirms the cassette.
+constexpr int kZoneReadExchanges = kStatusExchanges + kZoneBlocks * kBlockReadExchanges +
+                                   kStatusExchanges;
 
 std::vector<std::string> progressLines(const std::string& first, int zones,
                                        const std::string& last) {
@@ -355,13 +358,16 @@ void CassetteCommandsTest::unplugDuringSaveKeepsTheZonesReadSoFar() {
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("NO LINK with USB "));
-    QCOMPARE(w.memoLines(), progressLines("Save all ZMU to File", zonesRead, ""));
+    // The file itself is not written; the zones read are kept beside it, and the text says where.
+    std::vector<std::string> lines = progressLines("Save all ZMU to File", zonesRead, "");
+    lines.push_back("% 3 zones read are kept in " + localFilePath(image + ".partial"));
+    QCOMPARE(w.memoLines(), lines);
+    QVERIFY(!QFileInfo::exists(image));
     std::string expected;
     for (int zone = 0; zone < zonesRead; ++zone) {
         expected += bytesOf(zoneBytes(f.emulator, zone));
     }
-    QCOMPARE(QFileInfo(image).size(), qint64(expected.size()));
-    QVERIFY(readFileBytes(image) == expected);
+    QVERIFY(readFileBytes(image + ".partial") == expected);
 }
 
 void CassetteCommandsTest::writeErrorDuringFormatKeepsTheNamesAndTheCatalog() {
@@ -402,8 +408,8 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("folder missing")
         << QStringLiteral("no such folder/A.ZMU") << QStringLiteral("Cannot create file ");
-    QTest::newRow("disk full") << QStringLiteral("/dev/full")
-                               << QStringLiteral("Cannot write file ");
+    // Saving renames a new file over the old one: a device must be refused, never replaced.
+    QTest::newRow("a device") << QStringLiteral("/dev/full") << QStringLiteral("Cannot create file ");
 }
 
 void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
@@ -411,9 +417,6 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = target.startsWith('/') ? target : dir.filePath(target);
-    if (target == QStringLiteral("/dev/full") && !QFileInfo(path).isWritable()) {
-        QSKIP("no writable /dev/full here");
-    }
     WindowFixture f;
     QVERIFY(f.connect());
     TForm1& w = f.window();
@@ -434,6 +437,9 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
         // Nothing read from the cassette, the text area untouched.
         QVERIFY(f.emulator.sentCommands().empty());
         QCOMPARE(w.memoText(), std::string("X100\r\n"));
+    }
+    if (target.startsWith('/')) {
+        QVERIFY(!QFileInfo(path).isFile());
     }
 }
 

@@ -59,8 +59,8 @@ void MonitorTest::startWithAdapterAndCassette() {
     fixture.tick();
     QCOMPARE(fixture.usbColour(), kRed);
     QCOMPARE(fixture.zmuColour(), kRed);
-    QCOMPARE(window.monitor.tag(), kStatusNoDevice);
-    QVERIFY(window.usb.hasDevice());  // discovery opened the adapter
+    QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
+    QVERIFY(window.session.link().hasDevice());  // discovery opened the adapter
     QVERIFY(window.TAB->item(5, 1)->text().isEmpty());
 
     fixture.tick();
@@ -88,8 +88,8 @@ void MonitorTest::cassettePulledAndPutBack() {
         fixture.tick();
         QCOMPARE(fixture.usbColour(), kGreen);
         QCOMPARE(fixture.zmuColour(), kRed);
-        QCOMPARE(window.monitor.tag(), kStatusNoCassette);
-        QVERIFY(window.usb.hasDevice());
+        QCOMPARE(window.session.linkTag(), LinkStatus::NoCassette);
+        QVERIFY(window.session.link().hasDevice());
     }
     QVERIFY(window.TAB->item(1, 1)->text().isEmpty());
 
@@ -107,16 +107,16 @@ void MonitorTest::adapterUnpluggedAndPluggedIn() {
 
     fixture.emulator.unplug();
     fixture.tick();
-    QCOMPARE(window.monitor.tag(), kStatusLinkFailure);
+    QCOMPARE(window.session.linkTag(), LinkStatus::LinkFailure);
     QCOMPARE(fixture.usbColour(), kRed);
     QCOMPARE(fixture.zmuColour(), kRed);
-    QVERIFY(!window.usb.hasDevice());
+    QVERIFY(!window.session.link().hasDevice());
     QCOMPARE(fixture.emulator.openHandleCount(), 0);
 
     for (int i = 0; i < 3; ++i) {
         fixture.emulator.clearLog();
         fixture.tick();
-        QCOMPARE(window.monitor.tag(), kStatusNoDevice);
+        QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
         QCOMPARE(enumerations(fixture.emulator), 1);  // one search a tick
         QCOMPARE(fixture.usbColour(), kRed);
         QCOMPARE(fixture.zmuColour(), kRed);
@@ -157,7 +157,7 @@ void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
 
     bool handleOpenUnderTheBox = true;
     fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
-        handleOpenUnderTheBox = window.usb.hasDevice();
+        handleOpenUnderTheBox = window.session.link().hasDevice();
     };
     // The status request passes; the catalog read loses the adapter on its way.
     fixture.emulator.unplugAtExchange(5);
@@ -170,7 +170,7 @@ void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
 
     fixture.emulator.clearLog();
     fixture.tick();
-    QCOMPARE(window.monitor.tag(), kStatusNoDevice);
+    QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
     QCOMPARE(enumerations(fixture.emulator), 1);
 }
 
@@ -179,9 +179,7 @@ void MonitorTest::noTickUnderAnEarlierTicksErrorBox() {
     TForm1& window = fixture.window();
     fixture.tick();
     int exchangesByNestedTick = -1;
-    bool timerRunningUnderTheBox = false;
     fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
-        timerRunningUnderTheBox = window.Timer1->isActive();
         const int before = fixture.emulator.exchangeCount();
         window.Timer1Timer();  // what the restarted timer would do while the box is open
         exchangesByNestedTick = fixture.emulator.exchangeCount() - before;
@@ -193,14 +191,13 @@ void MonitorTest::noTickUnderAnEarlierTicksErrorBox() {
     fixture.tick();
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(fixture.dialogs.messages().front().text, QStringLiteral(" NO ZMU "));
-    QVERIFY(timerRunningUnderTheBox);
     QCOMPARE(exchangesByNestedTick, 0);
-    QCOMPARE(window.monitor.tag(), kStatusOk);
+    QCOMPARE(window.session.linkTag(), LinkStatus::Ok);
     // Once the box is gone, ticks run again.
     fixture.emulator.clearLog();
     fixture.tick();
     QVERIFY(fixture.emulator.exchangeCount() > 0);
-    QCOMPARE(window.monitor.tag(), kStatusNoCassette);
+    QCOMPARE(window.session.linkTag(), LinkStatus::NoCassette);
 }
 
 void MonitorTest::linkErrorReports_data() {
@@ -208,13 +205,14 @@ void MonitorTest::linkErrorReports_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("attention");
     QTest::addColumn<bool>("handleKept");
-    QTest::newRow("95 no device") << kStatusNoDevice << "NO LINK with USB " << true << false;
-    QTest::newRow("255 link failure") << kStatusLinkFailure << "NO LINK with USB " << true << false;
-    QTest::newRow("240 no cassette") << kStatusNoCassette << " NO ZMU " << true << true;
-    QTest::newRow("244 write error") << kStatusWriteError << "WRITE ERROR" << true << true;
-    QTest::newRow("0 any other") << kStatusOk << "  ??????????  " << false << true;
+    QTest::newRow("95 no device") << 95 << "NO LINK with USB " << true << false;
+    QTest::newRow("255 link failure") << 255 << "NO LINK with USB " << true << false;
+    QTest::newRow("240 no cassette") << 240 << " NO ZMU " << true << true;
+    QTest::newRow("244 write error") << 244 << "WRITE ERROR" << true << true;
 }
 
+// Each status as a command meets it: the box, and the handle already dropped under the box for a
+// lost link.
 void MonitorTest::linkErrorReports() {
     QFETCH(int, status);
     QFETCH(QString, text);
@@ -222,43 +220,36 @@ void MonitorTest::linkErrorReports() {
     QFETCH(bool, handleKept);
     WindowFixture fixture;
     TForm1& window = fixture.window();
-    if (status != kStatusNoDevice) {
+    if (status != 95) {
         QVERIFY(fixture.connect());
     }
-
-    // Bring the link to the status, as a command would meet it.
-    std::vector<std::uint8_t> block(6400, 0);
     switch (status) {
-        case kStatusLinkFailure:
+        case 255:
             fixture.emulator.unplug();
             break;
-        case kStatusNoCassette:
+        case 240:
             fixture.emulator.removeCassette();
             break;
-        case kStatusWriteError:
-            fixture.emulator.failWriteAtBlock(7);
+        case 244:
+            fixture.emulator.failWriteAtBlock(3);
+            window.setMemoText(samplePrograms().front().lines.front() + "\r\n");
             break;
         default:
             break;
     }
-    const int got = status == kStatusWriteError ? window.usb.WriteBlocks(7, 1, block.data())
-                                                : window.usb.QueryStatus();
-    QCOMPARE(got, status);
-    QCOMPARE(window.usb.hasDevice(), status != kStatusNoDevice);
-
     bool handleOpenUnderTheBox = false;
     fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
-        handleOpenUnderTheBox = window.usb.hasDevice();
+        handleOpenUnderTheBox = window.session.link().hasDevice();
     };
-    window.ShowLinkError();
+    (status == 244 ? window.btnKwr : window.btnKrd)->click();
 
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
     const auto& box = fixture.dialogs.messages().front();
     QCOMPARE(box.text, text);
     QCOMPARE(box.kind, attention ? MessageKind::Error : MessageKind::Plain);
-    QCOMPARE(box.caption, attention ? QStringLiteral("Attention") : window.applicationTitle());
+    QCOMPARE(box.caption, QStringLiteral("Attention"));
     QCOMPARE(handleOpenUnderTheBox, handleKept);
-    QCOMPARE(window.usb.hasDevice(), handleKept);
+    QCOMPARE(window.session.link().hasDevice(), handleKept);
     QCOMPARE(fixture.emulator.openHandleCount(), handleKept ? 1 : 0);
 }
 
@@ -267,8 +258,8 @@ void MonitorTest::linkErrorCaptionFollowsTheLanguage() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
     window.btnLang->click();
-    QCOMPARE(window.usb.QueryStatus(), kStatusOk);
-    window.ShowLinkError();
+    window.ShowLinkError(LinkStatus::Ok);  // no failure has this status: the plain box
+    QCOMPARE(fixture.dialogs.messages().back().kind, MessageKind::Plain);
     QCOMPARE(fixture.dialogs.messages().back().caption, QStringLiteral(" З М У"));
     QCOMPARE(fixture.dialogs.messages().back().text, QStringLiteral("  ??????????  "));
 }

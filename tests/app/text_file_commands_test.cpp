@@ -202,8 +202,8 @@ void TextFileCommandsTest::failedSaveIsReported_data() {
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("folder missing")
         << QStringLiteral("no such folder/A.TXT") << QStringLiteral("Cannot create file ");
-    QTest::newRow("disk full") << QStringLiteral("/dev/full")
-                               << QStringLiteral("Cannot write file ");
+    // Saving renames a new file over the old one: a device must be refused, never replaced.
+    QTest::newRow("a device") << QStringLiteral("/dev/full") << QStringLiteral("Cannot create file ");
 }
 
 void TextFileCommandsTest::failedSaveIsReported() {
@@ -211,9 +211,6 @@ void TextFileCommandsTest::failedSaveIsReported() {
     QFETCH(QString, messageStart);
     QTemporaryDir dir;
     const QString path = target.startsWith('/') ? target : dir.filePath(target);
-    if (target == QStringLiteral("/dev/full") && !QFileInfo(path).isWritable()) {
-        QSKIP("no writable /dev/full here");
-    }
     WindowFixture f;
     TForm1& w = f.window();
     w.show();
@@ -227,6 +224,9 @@ void TextFileCommandsTest::failedSaveIsReported() {
     QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
     QCOMPARE(f.dialogs.messages()[0].text, messageStart + path);
     QCOMPARE(w.memoText(), std::string("X100\r\n"));
+    if (target.startsWith('/')) {
+        QVERIFY(!QFileInfo(path).isFile());
+    }
 }
 
 }  // namespace zmu::test

@@ -60,10 +60,6 @@ QColor WindowFixture::panelColour() const {
     return window_->PanelBot->palette().color(QPalette::Window);
 }
 
-std::string cp(const char* utf8) {
-    return cp1251::fromUtf8(utf8);
-}
-
 QString shown(const std::string& cp1251) {
     return QString::fromStdString(cp1251::toUtf8(cp1251));
 }

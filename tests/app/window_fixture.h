@@ -14,9 +14,10 @@
 #include "app/Uglob.h"
 #include "app/app_clock.h"
 #include "link/adapter_emulator.h"
-#include "link/clock.h"
 #include "storage/catalog.h"
 #include "tests/app/scripted_dialogs.h"
+#include "tests/support/cassette_bytes.h"
+#include "tests/support/stepping_link_clock.h"
 
 namespace zmu::test {
 
@@ -24,19 +25,6 @@ class FixedAppClock final : public AppClock {
   public:
     QDate date{2024, 3, 5};
     QDate today() const override { return date; }
-};
-
-// Each reading moves time on by step, so that a loop bounded in time always ends.
-class FakeLinkClock final : public LinkClock {
-  public:
-    std::chrono::steady_clock::time_point now() override {
-        current += step;
-        return current;
-    }
-    void advance(std::chrono::milliseconds by) { current += by; }
-
-    std::chrono::steady_clock::time_point current{};
-    std::chrono::milliseconds step{1};
 };
 
 struct WindowOptions {
@@ -75,15 +63,14 @@ class WindowFixture {
     AdapterEmulator emulator;
     ScriptedDialogs dialogs;
     FixedAppClock appClock;
-    FakeLinkClock linkClock;
+    SteppingLinkClock linkClock;
 
   private:
     QTemporaryDir programDir_;
     std::unique_ptr<TForm1> window_;
 };
 
-// Windows-1251 bytes from a UTF-8 literal, and back, for readable tests.
-std::string cp(const char* utf8);
+// Windows-1251 bytes as the window shows them, for readable tests.
 QString shown(const std::string& cp1251);
 
 }  // namespace zmu::test

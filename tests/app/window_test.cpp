@@ -1,8 +1,10 @@
 // The main window as it opens, its two caption sets, its layout, closing, and the rule that one
 // command runs at a time.
 #include "tests/app/window_fixture.h"
+#include "tests/app/posted_input.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -313,7 +316,7 @@ void WindowTest::everyCloseRoadStopsTheTimerAndClosesTheHandle() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(fixture.connect());
-    QVERIFY(window.Timer1->isActive());  // the catalog read started it again
+    window.Timer1->start();  // as after start-up; the fixture ticks by hand
     QCOMPARE(fixture.emulator.openHandleCount(), 1);
 
     switch (road) {
@@ -329,7 +332,7 @@ void WindowTest::everyCloseRoadStopsTheTimerAndClosesTheHandle() {
     }
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Timer1->isActive());
-    QVERIFY(!window.usb.hasDevice());
+    QVERIFY(!window.session.link().hasDevice());
     QCOMPARE(fixture.emulator.openHandleCount(), 0);
 }
 
@@ -370,15 +373,14 @@ void WindowTest::closeDuringATransferWaitsForIt() {
     }
 
     bool asked = false;
-    bool handleOpenAfterAsking = false;
     bool visibleAfterAsking = false;
     fixture.emulator.clearLog();
     fixture.emulator.setExchangeHook([&](int exchange) {
         if (exchange == 20 && !asked) {
             asked = true;
-            window.close();
-            handleOpenAfterAsking = window.usb.hasDevice();
-            visibleAfterAsking = window.isVisible();
+            // The close box, as the platform sends it, while the transfer runs.
+            QCoreApplication::postEvent(&window, new QCloseEvent);
+            postCall(&window, [&] { visibleAfterAsking = window.isVisible(); });
         }
     });
     if (fromCommand) {
@@ -389,7 +391,6 @@ void WindowTest::closeDuringATransferWaitsForIt() {
     fixture.emulator.setExchangeHook({});
 
     QVERIFY(asked);
-    QVERIFY(handleOpenAfterAsking);
     QVERIFY(visibleAfterAsking);
     // The transfer ran to its end before the window went.
     if (fromCommand) {
@@ -402,7 +403,7 @@ void WindowTest::closeDuringATransferWaitsForIt() {
     QVERIFY(fixture.dialogs.messages().empty());
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Timer1->isActive());
-    QVERIFY(!window.usb.hasDevice());
+    QVERIFY(!window.session.link().hasDevice());
 }
 
 void WindowTest::noSecondCommandWhileOneRuns() {
@@ -411,42 +412,39 @@ void WindowTest::noSecondCommandWhileOneRuns() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
 
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Each of these would talk to the adapter or ask something if it ran.
-    const std::vector<std::pair<const char*, std::function<void()>>> attempts{
-        {"write zone", [&] { window.btnKwr->click(); }},
-        {"format", [&] { window.btnALLclea->click(); }},
-        {"restore", [&] { window.btnALLwr->click(); }},
-        {"save image", [&] { window.btnALLrd->click(); }},
-        {"load file", [&] { window.btnKload->click(); }},
-        {"save file", [&] { window.btnKsave->click(); }},
-        {"read zone", [&] { window.btnKrd->click(); }},
-        {"tick", [&] { window.Timer1Timer(); }},
-    };
-    int tried = 0;
-    std::vector<const char*> ranAnyway;
+    std::vector<Click> clicks;
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             window.btnKwr, window.btnALLclea, window.btnALLwr, window.btnALLrd, window.btnKload,
+             window.btnKsave, window.btnKrd, window.view_pusto}) {
+        clicks.push_back(clickOn(button));
+    }
     fixture.emulator.clearLog();
     fixture.emulator.setExchangeHook([&](int exchange) {
         if (exchange != 30) {
             return;
         }
-        for (const auto& [name, attempt] : attempts) {
-            const int before = fixture.emulator.exchangeCount();
-            attempt();
-            ++tried;
-            if (fixture.emulator.exchangeCount() != before) {
-                ranAnyway.push_back(name);
-            }
+        for (const Click& click : clicks) {
+            post(click);
         }
+        postCall(&window, [&] { window.Timer1Timer(); });
     });
     window.btnKrd->click();
     fixture.emulator.setExchangeHook({});
+    QCoreApplication::processEvents();  // anything held back would run now
 
-    QCOMPARE(tried, static_cast<int>(attempts.size()));
-    QVERIFY2(ranAnyway.empty(), ranAnyway.empty() ? "" : ranAnyway.front());
+    // One zone read and nothing else reached the adapter; nothing asked anything.
+    std::vector<int> zone0(16);
+    std::iota(zone0.begin(), zone0.end(), 0);
+    QCOMPARE(fetchedBlocks(fixture.emulator), zone0);
+    QCOMPARE(fixture.emulator.committedBlocks().size(), std::size_t{0});
     QCOMPARE(fixture.dialogs.unansweredCalls(), 0);
     QVERIFY(fixture.dialogs.openCalls().empty());
     QVERIFY(fixture.dialogs.saveCalls().empty());
     QVERIFY(fixture.dialogs.questions().empty());
+    QVERIFY(!window.view_pusto->isChecked());
     // The read itself finished: zone 0 holds the help text's example.
     QVERIFY(window.memoText().find("M30") != std::string::npos);
 
@@ -467,19 +465,20 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
     QCOMPARE(window.currentZone, 1);
 
     int rowDuringCommand = -1;
+    const Click onRow5 = clickOnRow(window.TAB, 5);
     fixture.emulator.clearLog();
     fixture.emulator.setExchangeHook([&](int exchange) {
         if (exchange != 12) {
             return;
         }
-        window.TAB->setCurrentCell(9, 0);
-        const QRect row5 = window.TAB->visualRect(window.TAB->model()->index(5, 1));
-        QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, row5.center());
-        QTest::keyClick(window.TAB, Qt::Key_Down);
-        rowDuringCommand = window.selectedRow();
+        postCall(&window, [&] { window.TAB->setCurrentCell(9, 0); });
+        post(onRow5);
+        postKey(window.TAB, Qt::Key_Down);
+        postCall(&window, [&] { rowDuringCommand = window.selectedRow(); });
     });
     window.btnKrd->click();
     fixture.emulator.setExchangeHook({});
+    QCoreApplication::processEvents();
 
     QCOMPARE(rowDuringCommand, 2);
     QCOMPARE(window.selectedRow(), 2);

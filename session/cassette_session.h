@@ -1,0 +1,146 @@
+// The cassette session: the device link, the transfer and parse buffers and the commands that
+// work through them, without any window. The window's handlers ask their dialogs, call one of
+// these operations (on a worker thread for those that move blocks) and show the result.
+//
+// One operation at a time: the operations share the buffers and the link. Any thread may run
+// them, one after the other. Lines and progress reach the caller through a CommandReporter while
+// the operation runs; what the caller must act on comes back as the result.
+//
+// Every result that carries a failed LinkStatus has already dealt with the link: for NoDevice and
+// LinkFailure the device handle is closed, so that the link monitor searches again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/zone_decoder.h"
+#include "link/Uusb.h"
+#include "link/link_monitor.h"
+#include "session/command_reporter.h"
+#include "storage/buffers.h"
+#include "storage/cassette_image.h"
+#include "storage/catalog.h"
+
+namespace zmu {
+
+struct CatalogRead {
+    LinkStatus status = LinkStatus::Ok;
+    ZoneNames names;  // when status is Ok
+};
+
+// How far a zone write got before it stopped (or ZoneWritten: the zone's data are on the cassette
+// and the name is to be asked).
+enum class ZoneWriteStep { LinkNotReady, NotParsed, ZoneNotWritten, ZoneWritten };
+
+struct ZoneWrite {
+    ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
+    LinkStatus status = LinkStatus::Ok;
+};
+
+enum class FileOutcome { Done, CannotCreate, CannotOpen, CannotWrite };
+
+struct CassetteSave {
+    FileOutcome file = FileOutcome::Done;
+    LinkStatus status = LinkStatus::Ok;
+    // After a link failure: the zones read before it, kept beside the target as
+    // "<target>.partial" (empty when not even that could be written or no zone was read).
+    std::string partialPath;
+    int zonesRead = 0;
+};
+
+// A restore or a format that got as far as the catalog leaves the cassette with names the zone
+// list must show: those written, or after a failed catalog write those read back, or nullopt
+// when they could not be read back (the cassette's names are then not known).
+struct CassetteRestore {
+    LinkStatus status = LinkStatus::Ok;
+    bool catalogReached = false;
+    std::optional<ZoneNames> names;
+};
+
+struct CassetteFormat {
+    LinkStatus status = LinkStatus::Ok;
+    bool catalogReached = false;
+    std::optional<ZoneNames> names;
+};
+
+struct ImageRead {
+    std::optional<CassetteImage> image;
+    FileOutcome file = FileOutcome::Done;  // CannotOpen when the file could not be read
+    std::string reason;                    // why the bytes are not an image, when they are not
+};
+
+struct TextLoad {
+    FileOutcome file = FileOutcome::Done;
+    bool parsed = false;
+};
+
+class CassetteSession {
+  public:
+    CassetteSession(HidBackend& hid, LinkClock& clock);
+
+    Uusb& link() { return link_; }
+    Buffers& buffers() { return buffers_; }
+
+    // --- The link ------------------------------------------------------------------------------
+    // Binds the HID library; without it the session still works, and finds no adapter.
+    LinkStatus LoadHidLibrary() { return link_.LoadHidLibrary(); }
+    // One tick of the link monitor: a status request, and discovery or the handle dropped. Makes
+    // no block transfer, so it is short enough for the window's own thread.
+    LinkTick tick() { return monitor_.tick(link_); }
+    void CloseDevice() { link_.CloseDevice(); }
+    // The next tick that finds the cassette ready reports it as just become ready, so that the
+    // names are read again.
+    void forgetLinkState() { monitor_.forgetState(); }
+    LinkStatus linkTag() const { return monitor_.tag(); }
+
+    // --- The catalog ---------------------------------------------------------------------------
+    CatalogRead ReadCatalog(CommandReporter& reporter);
+    // Stores each name's first 30 bytes; the names themselves are not changed.
+    LinkStatus WriteCatalog(const ZoneNames& names, CommandReporter& reporter);
+
+    // --- Zone commands -------------------------------------------------------------------------
+    // Reads a zone and, when it was read, replaces the text with its program text.
+    LinkStatus readZone(int zone, DecodeView view, CommandReporter& reporter);
+    // The zone write up to the name: status request, parse (marks and "%SAVE is not possible!!!"
+    // appended when the text does not parse), zone image assembled and written. A frame number
+    // that is not an integer throws ConversionError after its marks were appended.
+    ZoneWrite writeZone(int zone, const std::vector<std::string>& programLines,
+                        CommandReporter& reporter);
+    // The zone write's end, once the name is chosen: the catalog with all names, then "% О. К."
+    // when it was written.
+    LinkStatus finishZoneWrite(const ZoneNames& names, CommandReporter& reporter);
+
+    // --- Text files ----------------------------------------------------------------------------
+    // Replaces the text with the file's lines and checks them: the parser's marks, then the load
+    // failure line when they do not parse. A frame number that is not an integer throws.
+    TextLoad loadProgramFile(const std::string& path, CommandReporter& reporter);
+    // Writes the text (Windows-1251, CR LF) and replaces the file only once it is complete.
+    FileOutcome saveProgramFile(const std::string& path, const std::string& text);
+
+    // --- The whole cassette --------------------------------------------------------------------
+    // Reads every zone and the catalog into an image and replaces the file at path with it, its
+    // listing made from listingNames, only when all of it was read and written.
+    CassetteSave saveCassette(const std::string& path, const ZoneNames& listingNames,
+                              CommandReporter& reporter);
+    // The image a restore would write: the file's first 330,280 bytes, checked to be that long.
+    static ImageRead readCassetteImage(const std::string& path);
+    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
+    CassetteFormat formatCassette(CommandReporter& reporter);
+
+  private:
+    // Closes the handle after a lost link, then gives the status back.
+    LinkStatus failed(LinkStatus status);
+    // Parses the lines into the parse buffer; the parser's marks go to the text as they come.
+    bool ParseProgramText(const std::vector<std::string>& lines, CommandReporter& reporter);
+    LinkStatus writeCatalogBlocks(const BlockProgress& progress);
+    LinkStatus readCatalogBlocks(ZoneNames& names, const BlockProgress& progress);
+    // After a catalog write failed: the names as the cassette now holds them, if they can be read.
+    std::optional<ZoneNames> namesAfterFailedCatalog();
+
+    Buffers buffers_;
+    Uusb link_;
+    LinkMonitor monitor_;
+};
+
+}  // namespace zmu

@@ -1,0 +1,47 @@
+#include "tests/app/posted_input.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+
+namespace zmu::test {
+
+namespace {
+
+Click clickAt(QWidget* target, QPoint local) {
+    return {target, local, target->mapToGlobal(local)};
+}
+
+}  // namespace
+
+Click clickOn(QWidget* target) {
+    return clickAt(target, target->rect().center());
+}
+
+Click clickOnRow(QAbstractItemView* view, int row) {
+    return clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+}
+
+void post(const Click& click) {
+    QCoreApplication::postEvent(click.target,
+                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local),
+                                                QPointF(click.global), Qt::LeftButton,
+                                                Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(click.target,
+                                new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local),
+                                                QPointF(click.global), Qt::LeftButton,
+                                                Qt::NoButton, Qt::NoModifier));
+}
+
+void postKey(QWidget* target, int key) {
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void postCall(QObject* context, std::function<void()> call) {
+    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace zmu::test

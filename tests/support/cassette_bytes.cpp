@@ -1,0 +1,64 @@
+#include "tests/support/cassette_bytes.h"
+
+#include "codec/cp1251.h"
+#include "storage/memory_map.h"
+
+namespace zmu::test {
+
+std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed) {
+    std::vector<std::uint8_t> bytes(count);
+    std::uint32_t state = 2463534242u ^ (seed * 2654435761u);
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 7);
+    }
+    return bytes;
+}
+
+void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed) {
+    adapter.writeBytes(
+        0, patternBytes(std::size_t{kCatalogFirstBlock + kCatalogBlocks} * kBlockBytes, seed));
+}
+
+std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone) {
+    return adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
+}
+
+std::vector<std::uint16_t> zoneWords(const AdapterEmulator& adapter, int zone) {
+    const std::vector<std::uint8_t> bytes = zoneBytes(adapter, zone);
+    std::vector<std::uint16_t> words(bytes.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return words;
+}
+
+std::vector<std::uint8_t> catalogBytes(const AdapterEmulator& adapter) {
+    return adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
+}
+
+std::vector<int> fetchedBlocks(const AdapterEmulator& adapter) {
+    std::vector<int> blocks;
+    for (const auto& [command, parameter] : adapter.sentCommands()) {
+        if (command == 4) {
+            blocks.push_back(parameter);
+        }
+    }
+    return blocks;
+}
+
+std::string cp(const char* utf8) {
+    return cp1251::fromUtf8(utf8);
+}
+
+std::vector<std::string> cpLines(const std::vector<const char*>& utf8Lines) {
+    std::vector<std::string> lines;
+    for (const char* line : utf8Lines) {
+        lines.push_back(cp1251::fromUtf8(line));
+    }
+    return lines;
+}
+
+}  // namespace zmu::test
