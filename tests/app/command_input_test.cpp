@@ -1,0 +1,188 @@
+// Input made while a command runs, delivered the way the platform delivers it: posted to the
+// window's event queue from the adapter's side while the transfers go on. It must be dropped,
+// never held back and replayed once the command has ended.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <functional>
+#include <vector>
+
+#include "app/Uglob.h"
+#include "app/demo_cassette.h"
+#include "storage/memory_map.h"
+#include "tests/app/command_test_support.h"
+#include "tests/app/posted_input.h"
+#include "tests/app/window_fixture.h"
+
+namespace zmu::test {
+namespace {
+
+std::vector<QWidget*> commandControls(TForm1& w) {
+    return {w.TAB,      w.btnKrd,   w.btnKsave,   w.btnKload,  w.btnKwr,
+            w.btnALLrd, w.btnALLwr, w.btnALLclea, w.view_pusto};
+}
+
+// What the controls looked like at one moment.
+struct ControlsSeen {
+    bool anyEnabled = false;
+    bool allEnabled = true;
+    bool textReadOnly = false;
+    bool busyCursor = false;
+};
+
+ControlsSeen seeControls(TForm1& w) {
+    ControlsSeen seen;
+    for (QWidget* control : commandControls(w)) {
+        seen.anyEnabled = seen.anyEnabled || control->isEnabled();
+        seen.allEnabled = seen.allEnabled && control->isEnabled();
+    }
+    seen.textReadOnly = w.mtext->isReadOnly();
+    seen.busyCursor = QApplication::overrideCursor() != nullptr;
+    return seen;
+}
+
+}  // namespace
+
+class CommandInputTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void clicksDuringASaveAreDroppedNotReplayed();
+    void controlsAreDisabledForTheCommandAndBackAfterIt_data();
+    void controlsAreDisabledForTheCommandAndBackAfterIt();
+    void progressCoversTheWholeCommand();
+};
+
+// During "Save ALL ZMU" the operator clicks row 102, then "Write to ZONE". Held back and run after
+// the save, the click would clear the report, the write would put that text into zone 102 and ask
+// for a name.
+void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
+    WindowFixture f;
+    loadDemoCassette(f.emulator);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::vector<std::uint8_t> zone102 = zoneBytes(f.emulator, 1);
+    const std::vector<std::uint8_t> catalog = catalogBytes(f.emulator);
+    const QString name102 = f.shownName(2);
+    const Click onRow102 = clickOnRow(w.TAB, 2);
+    const Click onWrite = clickOn(w.btnKwr);
+    QTemporaryDir dir;
+    f.dialogs.answerSave(dir.filePath(QStringLiteral("backup.zmu")));
+    bool posted = false;
+    f.emulator.clearLog();
+    f.emulator.setExchangeHook([&](int exchange) {
+        if (exchange == 3000 && !posted) {
+            posted = true;
+            post(onRow102);
+            post(onWrite);
+        }
+    });
+
+    w.btnALLrd->click();
+    f.emulator.setExchangeHook({});
+    QCoreApplication::processEvents();  // anything held back would run now
+
+    QVERIFY(posted);
+    QVERIFY(f.dialogs.inputs().empty());  // no name box
+    QVERIFY(f.dialogs.messages().empty());
+    QVERIFY(zoneBytes(f.emulator, 1) == zone102);
+    QVERIFY(catalogBytes(f.emulator) == catalog);
+    QCOMPARE(f.shownName(2), name102);
+    QCOMPARE(w.selectedRow(), 1);
+    const std::vector<std::string> lines = w.memoLines();
+    QCOMPARE(lines.size(), std::size_t{82});
+    QCOMPARE(lines.front(), std::string("Save all ZMU to File"));
+    QCOMPARE(lines.back(), std::string("Katalog - OK"));
+}
+
+void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt_data() {
+    QTest::addColumn<int>("command");  // 0 read, 1 format, 2 write with a bad frame number
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("read") << 0 << false;
+    QTest::newRow("read, link lost") << 0 << true;
+    QTest::newRow("format") << 1 << false;
+    QTest::newRow("format, link lost") << 1 << true;
+    QTest::newRow("write that throws") << 2 << false;
+}
+
+void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt() {
+    QFETCH(int, command);
+    QFETCH(bool, unplug);
+    WindowFixture f;
+    loadDemoCassette(f.emulator);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!seeControls(w).busyCursor);
+
+    std::vector<ControlsSeen> during;
+    f.emulator.clearLog();  // exchanges count from here
+    f.emulator.setExchangeHook([&](int exchange) {
+        if (exchange == 2) {
+            postCall(&w, [&] { during.push_back(seeControls(w)); });
+        }
+    });
+    if (unplug) {
+        f.emulator.unplugAtExchange(60);
+    }
+    switch (command) {
+        case 0:
+            w.btnKrd->click();
+            break;
+        case 1:
+            f.dialogs.answerYesNo(true);
+            w.btnALLclea->click();
+            break;
+        default:
+            w.setMemoText("N1A X5\r\n");
+            w.btnKwr->click();
+            break;
+    }
+    f.emulator.setExchangeHook({});
+
+    QCOMPARE(during.size(), std::size_t{1});
+    QVERIFY(!during.front().anyEnabled);
+    QVERIFY(during.front().textReadOnly);
+    QVERIFY(during.front().busyCursor);
+    const ControlsSeen after = seeControls(w);
+    QVERIFY(after.allEnabled);
+    QVERIFY(!after.textReadOnly);
+    QVERIFY(!after.busyCursor);
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{unplug || command == 2 ? 1u : 0u});
+    QVERIFY(!w.commandRunning());
+}
+
+void CommandInputTest::progressCoversTheWholeCommand() {
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    std::vector<int> maxima;
+    f.emulator.clearLog();
+    f.emulator.setExchangeHook([&](int exchange) {
+        if (exchange == 5000) {
+            postCall(&w, [&] { maxima.push_back(w.ProgressBar1->maximum()); });
+        }
+    });
+    QTemporaryDir dir;
+    f.dialogs.answerSave(dir.filePath(QStringLiteral("all.zmu")));
+    w.btnALLrd->click();
+    f.emulator.setExchangeHook({});
+
+    const int blocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
+    QCOMPARE(maxima, std::vector<int>{blocks});
+    QCOMPARE(w.ProgressBar1->maximum(), blocks);
+    QCOMPARE(w.ProgressBar1->value(), blocks);
+}
+
+}  // namespace zmu::test
+
+QTEST_MAIN(zmu::test::CommandInputTest)
+#include "command_input_test.moc"
