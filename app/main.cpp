@@ -3,5 +3,9 @@
 #include "link/hidapi_backend.h"
 
 int main(int argc, char* argv[]) {
-    return zmu::runWindow(argc, argv, [] { return zmu::makeHidapiBackend(); });
+    const zmu::WindowProgram program{
+        "zmu",
+        "Reads, writes, backs up and formats the ZMU memory cassette of the NC-31 lathe CNC\n"
+        "through its USB adapter (0483:5711), opened with libhidapi-hidraw.so.0.\n"};
+    return zmu::runWindow(argc, argv, program, [] { return zmu::makeHidapiBackend(); });
 }

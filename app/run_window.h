@@ -1,4 +1,5 @@
-// Starting the program: the application object, the window on a given HID backend, the message loop.
+// Starting the program: the command line, the application object, the window on a given HID
+// backend, the message loop.
 #pragma once
 
 #include <functional>
@@ -8,10 +9,18 @@
 
 namespace zmu {
 
-// Runs the window on the backend that makeBackend returns until the window closes. An exception
-// escaping the start (the backend's or the window's construction) is shown in an error box.
-// Returns the process's exit code, 0.
-int runWindow(int& argc, char* argv[],
+// What --help and --version tell of a window program.
+struct WindowProgram {
+    const char* name;     // the command, which is also the name of its desktop entry
+    const char* summary;  // what it is, the lines of --help after the usage line
+};
+
+// Answers --help and --version on standard output without opening a window (so they work with no
+// display), and refuses any argument that neither Qt nor the program knows. Otherwise runs the
+// window on the backend that makeBackend returns until the window closes. An exception escaping
+// the start (the backend's or the window's construction) is shown in an error box.
+// Returns the process's exit code: 2 for a refused argument, otherwise 0.
+int runWindow(int& argc, char* argv[], const WindowProgram& program,
               const std::function<std::unique_ptr<HidBackend>()>& makeBackend);
 
 }  // namespace zmu

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kProgramHelp =
     R"(Usage: zmutool COMMAND [ARGUMENTS]
+       zmutool --help | --version
 
 Cassette image files (*.zmu) and NC-31 program text on the command line.
 Zones are named by their label in the zone list: 101 (the first zone) to 180.

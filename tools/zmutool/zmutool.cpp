@@ -5,6 +5,7 @@
 #include "tools/zmutool/commands.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/help.h"
+#include "zmu_version.h"
 
 namespace zmu::tool {
 
@@ -15,6 +16,10 @@ int runZmutool(const Args& args, Io io) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         io.out << programHelp();
+        return kExitOk;
+    }
+    if (command == "--version") {
+        io.out << "zmutool " << kVersion << '\n';
         return kExitOk;
     }
     using Command = int (*)(const Args&, Io);
