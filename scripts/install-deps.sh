@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libicu-dev libhidapi-dev libhidapi-hidraw0
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine
+  # The format check and the package check.
+  clang-format lintian desktop-file-utils appstream shared-mime-info man-db file
 )
 # For the screenshot script and running the window without a display.
 if [[ "${ZMU_WITH_XVFB:-0}" == 1 ]]; then

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test. Usage: scripts/test.sh [build-dir]
+# Checks the formatting, builds everything with warnings as errors, runs every test, then builds
+# the .deb from the same build and checks it. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
 scripts/install-deps.sh
+scripts/check-format.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+scripts/check-package.sh "$build"
