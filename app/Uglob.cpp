@@ -8,12 +8,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -95,8 +98,8 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
 
     OpenD.filter = textFileFilter();
     SaveD.filter = textFileFilter();
-    OpenD.initialDir = env_.programDir + QLatin1Char('/');
-    SaveD.initialDir = env_.programDir + QLatin1Char('/');
+    OpenD.initialDir = env_.startFolder;
+    SaveD.initialDir = env_.startFolder;
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
     for (int row = 1; row < kZoneRows; ++row) {
@@ -155,7 +158,7 @@ void TForm1::buildControls() {
     heading->setHighlightSections(false);
     heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     heading->setFixedHeight(kRowHeight + 1);
-    heading->setFont(tahomaBold(13));
+    heading->setFont(tahomaBold(12));  // "ЗАПИСЬ" fits the 55 px column whole
     for (int row = 0; row < kZoneRows; ++row) {
         for (int column = 0; column < 2; ++column) {
             auto* item = new QTableWidgetItem();
@@ -199,7 +202,7 @@ void TForm1::buildControls() {
 
     view_pusto = new QCheckBox(panelBot);
     view_pusto->setObjectName(QStringLiteral("view_pusto"));
-    view_pusto->setGeometry(177, 32, 90, 17);
+    view_pusto->setGeometry(177, 32, 110, 17);  // wide enough for "Все кадры"
     view_pusto->setFont(buttonFont);
     view_pusto->setChecked(false);
     view_pusto->setToolTip(Qt::convertFromPlainText(QStringLiteral("Показывать пустые кадры")));
@@ -219,6 +222,9 @@ void TForm1::buildControls() {
     mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mtext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves the focus on, as in the rest of the window: a tab character in program text
+    // would only make the next write fail.
+    mtext->setTabChangesFocus(true);
     mtext->setToolTip(Qt::convertFromPlainText(
         QStringLiteral("В данном окне доступны все операции редактирования")));
 
@@ -258,6 +264,11 @@ void TForm1::wireControls() {
     connect(exit, &QPushButton::clicked, this, [this] { exitClick(); });
     connect(btnLang, &QPushButton::clicked, this, [this] { btnLangClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(mtext, &QPlainTextEdit::textChanged, this, [this] {
+        if (textChangesByProgram_ == 0) {
+            unsavedEdits_ = true;
+        }
+    });
 
     connect(TAB, &QTableWidget::currentCellChanged, this, &TForm1::onCurrentCellChanged);
     connect(TAB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -290,11 +301,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    if (watched == TAB && event->type() == QEvent::KeyPress && unsavedEdits_) {
+        // A key that moves the selection clears the text area like a click.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool movesNothing = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                                  key == Qt::Key_Shift || key == Qt::Key_Control ||
+                                  key == Qt::Key_Alt || key == Qt::Key_Meta;
+        if (!movesNothing && !mayDiscardEdits()) {
+            return true;
+        }
+    }
     if (watched == TAB->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QModelIndex target = TAB->indexAt(press->position().toPoint());
         if (press->button() != Qt::LeftButton || !target.isValid() || target.row() < 1) {
             return false;
+        }
+        // A click clears the text area: edits nobody saved are not lost without a question.
+        if (!mayDiscardEdits()) {
+            return true;
         }
         if (target.row() == selectedRow()) {
             // A press on the row already selected moves nothing but still counts as a click.
@@ -341,6 +366,10 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!busy() && !mayDiscardEdits()) {
+        event->ignore();
+        return;
+    }
     if (busy()) {
         // Closing under a transfer would close the link beneath it and leave a zone or the
         // catalog half written: the window closes when the work ends.
@@ -364,9 +393,12 @@ void TForm1::closeIfPending() {
 
 void TForm1::btnLangClick() {
     const CaptionSet& set = langFlag == 1 ? kRussianCaptions : kEnglishCaptions;
-    setWindowTitle(QString::fromUtf8(set.window));
-    // Message boxes and the task bar carry the application title; it follows the caption.
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    // The error boxes carry the application title; it follows the caption. It is not made the
+    // toolkit's display name, which would be appended to every window title.
+    applicationTitle_ = QString::fromUtf8(set.window);
+    // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
+    useQtTranslations(langFlag == 1);
+    setWindowTitle(applicationTitle_);
     btnALLclea->setText(QString::fromUtf8(set.btnALLclea));
     btnALLrd->setText(QString::fromUtf8(set.btnALLrd));
     btnALLwr->setText(QString::fromUtf8(set.btnALLwr));
@@ -383,8 +415,21 @@ void TForm1::btnLangClick() {
     langFlag = ~langFlag;
 }
 
-QString TForm1::applicationTitle() const {
-    return QGuiApplication::applicationDisplayName();
+void TForm1::useQtTranslations(bool russian) {
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    if (!russian) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    // Without Debian's translations package Qt's texts simply stay English.
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        qtTranslator_ = std::move(translator);
+    }
 }
 
 // --- Commands ------------------------------------------------------------------------------------
@@ -531,6 +576,20 @@ void TForm1::ShowLinkError(LinkStatus status) {
     }
 }
 
+bool TForm1::chooseFile(FileDialogState& state, bool forSaving) {
+    const bool chosen = forSaving ? env_.dialogs.runSaveDialog(this, state)
+                                  : env_.dialogs.runOpenDialog(this, state);
+    if (chosen) {
+        const QString folder = QFileInfo(state.fileName).absolutePath();
+        OpenD.initialDir = folder;
+        SaveD.initialDir = folder;
+        if (env_.rememberFolder) {
+            env_.rememberFolder(folder);
+        }
+    }
+    return chosen;
+}
+
 void TForm1::showFileError(const char* what, const QString& fileName) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
                              QString::fromLatin1(what).arg(fileName));
@@ -608,7 +667,25 @@ std::string TForm1::memoText() const {
     return text;
 }
 
+namespace {
+
+// Counts the program's own changes to the text area while it lives.
+class ProgramTextChange {
+  public:
+    explicit ProgramTextChange(int& depth) : depth_(depth) { ++depth_; }
+    ~ProgramTextChange() { --depth_; }
+    ProgramTextChange(const ProgramTextChange&) = delete;
+    ProgramTextChange& operator=(const ProgramTextChange&) = delete;
+
+  private:
+    int& depth_;
+};
+
+}  // namespace
+
 void TForm1::setMemoText(const std::string& cp1251Text) {
+    const ProgramTextChange byProgram(textChangesByProgram_);
+    unsavedEdits_ = false;
     QString text = fromCp1251(cp1251Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -619,6 +696,7 @@ void TForm1::appendMemoLines(const std::vector<std::string>& cp1251Lines) {
     if (cp1251Lines.empty()) {
         return;
     }
+    const ProgramTextChange byProgram(textChangesByProgram_);
     QString added;
     // Text that does not end with a line end gets one first, so each line starts a line.
     if (!mtext->document()->lastBlock().text().isEmpty()) {
@@ -642,7 +720,20 @@ void TForm1::appendMemoLine(const std::string& cp1251Line) {
 }
 
 void TForm1::clearMemo() {
+    const ProgramTextChange byProgram(textChangesByProgram_);
+    unsavedEdits_ = false;
     mtext->clear();
+}
+
+bool TForm1::mayDiscardEdits() {
+    if (!unsavedEdits_) {
+        return true;
+    }
+    const bool discard = env_.dialogs.askYesNo(
+        this, applicationTitle(),
+        QStringLiteral("The text area holds edits that were not written to a zone or a file. "
+                       "Discard them?"));
+    return discard;
 }
 
 }  // namespace zmu

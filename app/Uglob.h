@@ -6,6 +6,7 @@
 #include <optional>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class QTranslator;
 
 namespace zmu {
 
@@ -35,7 +37,10 @@ struct WindowEnvironment {
     Dialogs& dialogs;
     const AppClock& clock;
     LinkClock& linkClock;
-    QString programDir;  // the folder that holds the program file; the file dialogs open there
+    // The folder the file dialogs show first: the one used last, at first the user's home.
+    QString startFolder;
+    // Keeps the folder of a file chosen in a dialog for the next run.
+    std::function<void(const QString& folder)> rememberFolder;
 };
 
 // The window is a view of the cassette session: its handlers ask the dialogs, run the session's
@@ -107,6 +112,8 @@ class TForm1 : public QWidget, private CommandReporter {
     void appendMemoLines(const std::vector<std::string>& cp1251Lines);
     void appendMemoLine(const std::string& cp1251Line);
     void clearMemo();
+    // The text area holds edits typed by the operator that were not written to a zone or a file.
+    bool hasUnsavedEdits() const { return unsavedEdits_; }
 
     // Names in column 1 of the zone list, as Windows-1251 bytes. TAB has 81 rows: row r (1..80)
     // stands for zone r - 1, with its label in column 0 and its name in column 1; row 0 holds the
@@ -116,8 +123,8 @@ class TForm1 : public QWidget, private CommandReporter {
     void setZoneNames(const ZoneNames& names);
     int selectedRow() const;
 
-    // The application title (kept equal to the window caption).
-    QString applicationTitle() const;
+    // The application title (kept equal to the window caption): the caption of the error boxes.
+    QString applicationTitle() const { return applicationTitle_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +138,19 @@ class TForm1 : public QWidget, private CommandReporter {
     void showIndicators(IndicatorColours colours);
     void showNames(const std::optional<ZoneNames>& names);
     void showFileError(const char* what, const QString& fileName);
+    // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
+    // open in from now on, also in later runs.
+    bool chooseFile(FileDialogState& state, bool forSaving);
+    // What is wrong with a name for the cassette (control characters, characters Windows-1251
+    // lacks), as a message; empty for a good name.
+    QString nameProblem(const QString& name) const;
+    // The name box, asked again until it gives a name the cassette can keep.
+    QString askZoneName(const QString& offered);
+    // False, after telling the operator, when the text holds characters Windows-1251 lacks.
+    bool textCanBeStored();
+    // True when the text area holds no unsaved edits, or the operator agrees to lose them.
+    bool mayDiscardEdits();
+    void useQtTranslations(bool russian);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
     // A command or a tick is under way: the buffers and the link are in use.
     bool busy() const { return commandDepth_ > 0 || tickRunning_; }
@@ -166,6 +186,10 @@ class TForm1 : public QWidget, private CommandReporter {
     // none, and they are read before anything writes the catalog.
     bool namesUnknown_ = false;
     QPointer<QWidget> focusBeforeLock_;
+    QString applicationTitle_;
+    bool unsavedEdits_ = false;
+    std::unique_ptr<QTranslator> qtTranslator_;
+    int textChangesByProgram_ = 0;  // changes the program makes are not the operator's edits
 };
 
 }  // namespace zmu

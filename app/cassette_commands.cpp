@@ -12,12 +12,15 @@
 namespace zmu {
 
 void TForm1::btnALLrdClick() {
+    if (!mayDiscardEdits()) {
+        return;
+    }
     const QDate today = env_.clock.today();
     SaveD.fileName =
         QString::fromStdString(defaultImageFileName(today.year(), today.month(), today.day()));
     {
-        ImageFilterScope imageFilter(SaveD.filter);
-        if (!env_.dialogs.runSaveDialog(this, SaveD)) {
+        ImageFilterScope imageFilter(SaveD);
+        if (!chooseFile(SaveD, true)) {
             return;
         }
     }
@@ -58,12 +61,15 @@ void TForm1::btnALLrdClick() {
 }
 
 void TForm1::btnALLwrClick() {
+    if (!mayDiscardEdits()) {
+        return;
+    }
     if (!env_.dialogs.askYesNo(this, QString(), QStringLiteral("Replace all data? "))) {
         return;
     }
     {
-        ImageFilterScope imageFilter(OpenD.filter);
-        if (!env_.dialogs.runOpenDialog(this, OpenD)) {
+        ImageFilterScope imageFilter(OpenD);
+        if (!chooseFile(OpenD, false)) {
             return;
         }
     }
@@ -98,6 +104,9 @@ void TForm1::btnALLwrClick() {
 }
 
 void TForm1::btnALLcleaClick() {
+    if (!mayDiscardEdits()) {
+        return;
+    }
     if (!env_.dialogs.askYesNo(this, QString(),
                                QStringLiteral("All data will be lost. Continue?"))) {
         return;

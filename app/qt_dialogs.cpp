@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -93,7 +94,8 @@ bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString&
                     parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    box.setDefaultButton(QMessageBox::Yes);
+    // Every question here guards against losing data: Enter must not answer it.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -108,6 +110,9 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& caption, const QStri
         field->setMaxLength(maxLength);
         field->selectAll();
     }
+    // Wide enough for the caption in the title bar, with room for the window's own buttons.
+    const int captionWidth = dialog.fontMetrics().horizontalAdvance(caption) + 160;
+    dialog.resize(std::max(dialog.sizeHint().width(), captionWidth), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) {
         return preset;
     }

@@ -10,14 +10,16 @@ namespace zmu {
 
 void TForm1::btnKsaveClick() {
     SaveD.fileName = namesUnknown_ ? QString() : fromCp1251(zoneNames()[selectedRow() - 1]);
-    if (!env_.dialogs.runSaveDialog(this, SaveD)) {
+    if (!textCanBeStored() || !chooseFile(SaveD, true)) {
         return;
     }
     const std::string path = localFilePath(SaveD.fileName);
     const std::string text = memoText();
     const FileOutcome saved =
         onWorker([&](CommandReporter&) { return session.saveProgramFile(path, text); });
-    if (saved == FileOutcome::CannotCreate) {
+    if (saved == FileOutcome::Done) {
+        unsavedEdits_ = false;
+    } else if (saved == FileOutcome::CannotCreate) {
         showFileError("Cannot create file %1", SaveD.fileName);
     } else if (saved != FileOutcome::Done) {
         // A full disk shows only here: the text must never seem saved when it is not.
@@ -26,7 +28,10 @@ void TForm1::btnKsaveClick() {
 }
 
 void TForm1::btnKloadClick() {
-    if (!env_.dialogs.runOpenDialog(this, OpenD)) {
+    if (!mayDiscardEdits()) {
+        return;
+    }
+    if (!chooseFile(OpenD, false)) {
         return;
     }
     const std::string path = localFilePath(OpenD.fileName);

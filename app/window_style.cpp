@@ -40,8 +40,11 @@ QFont boldFont(const QString& family, const QStringList& fallbacks, int pixelHei
 }  // namespace
 
 QFont tahomaBold(int pixelHeight) {
-    return boldFont(QStringLiteral("Tahoma"),
-                    {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, pixelHeight);
+    // Bold Tahoma at this size loses the breve of "й" and the dots of "ё" (Wine's bold face draws
+    // hairlines, the bold made from its regular face drops the marks); DejaVu Sans Bold keeps
+    // every Cyrillic mark. Tahoma stays the family for the system font of the panels.
+    return boldFont(QStringLiteral("DejaVu Sans Condensed"),
+                    {QStringLiteral("DejaVu Sans"), QStringLiteral("Verdana")}, pixelHeight);
 }
 
 QFont systemBold(int pixelHeight) {

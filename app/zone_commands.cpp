@@ -5,12 +5,14 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
 #include "codec/zone_decoder.h"
+#include "storage/memory_map.h"
 #include "storage/zone_name.h"
 
 namespace zmu {
@@ -45,6 +47,9 @@ void TForm1::TABDblClick() {
 }
 
 void TForm1::btnKrdClick() {
+    if (!mayDiscardEdits()) {
+        return;
+    }
     const int zone = currentZone;
     const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
     const LinkStatus status = onWorker(
@@ -60,6 +65,52 @@ void TForm1::btnKrdClick() {
     mtext->ensureCursorVisible();
 }
 
+QString TForm1::nameProblem(const QString& name) const {
+    if (!controlCharactersIn(name.toStdString()).empty()) {
+        return QStringLiteral("A program name may not hold line ends, tabs or other control "
+                              "characters.");
+    }
+    const QString missing = charactersOutsideCp1251(name);
+    if (!missing.isEmpty()) {
+        return QStringLiteral("The cassette cannot store these characters of the name: %1")
+            .arg(missing);
+    }
+    return {};
+}
+
+QString TForm1::askZoneName(const QString& offered) {
+    for (;;) {
+        // Cancel gives the offered name back, which is always one the cassette can keep.
+        const QString chosen =
+            env_.dialogs.inputBox(this, QStringLiteral("   Name programm"), offered, 255);
+        const QString problem = nameProblem(chosen);
+        if (problem.isEmpty()) {
+            const std::string bytes = toCp1251(chosen);
+            if (bytes.size() > kCatalogNameBytes) {
+                env_.dialogs.showMessage(
+                    this, MessageKind::Plain, applicationTitle(),
+                    QStringLiteral("The cassette keeps the first %1 characters of the name: %2")
+                        .arg(kCatalogNameBytes)
+                        .arg(fromCp1251(bytes.substr(0, kCatalogNameBytes))));
+            }
+            return chosen;
+        }
+        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), problem);
+    }
+}
+
+bool TForm1::textCanBeStored() {
+    const QString missing = charactersOutsideCp1251(mtext->toPlainText());
+    if (missing.isEmpty()) {
+        return true;
+    }
+    env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                             QStringLiteral("The text holds characters that Windows-1251 cannot "
+                                            "store: %1. Nothing was written.")
+                                 .arg(missing));
+    return false;
+}
+
 void TForm1::btnKwrClick() {
     if (namesUnknown_) {
         // The catalog is written whole: the other zones' names must be known first.
@@ -67,6 +118,9 @@ void TForm1::btnKwrClick() {
         if (namesUnknown_) {
             return;
         }
+    }
+    if (!textCanBeStored()) {
+        return;
     }
     const int zone = currentZone;
     const std::vector<std::string> program = memoLines();
@@ -81,18 +135,31 @@ void TForm1::btnKwrClick() {
         case ZoneWriteStep::NotParsed:
             return;
         case ZoneWriteStep::ZoneWritten:
+            unsavedEdits_ = false;  // the text is in the zone now
             break;
     }
 
-    // The zone's data are on the cassette; its name goes there with the catalog below.
+    // The zone's data are on the cassette; its name goes there with the catalog below. Without a
+    // file chosen since the last write, the zone keeps its name unless the operator types another.
     const int nameIndex = selectedRow() - 1;
     ZoneNames names = zoneNames();
-    names[nameIndex] = zoneNameFromFileName(toCp1251(OpenD.fileName));
+    QString offered = fromCp1251(names[nameIndex]);
+    if (!OpenD.fileName.isEmpty()) {
+        // The part after the last folder or drive mark, less a dot and a three-letter extension.
+        const QString& file = OpenD.fileName;
+        const qsizetype cut = std::max({file.lastIndexOf(QLatin1Char('/')),
+                                        file.lastIndexOf(QLatin1Char('\\')),
+                                        file.lastIndexOf(QLatin1Char(':'))});
+        offered = file.mid(cut + 1);
+        offered = offered.size() >= 4 ? offered.chopped(4) : offered;
+    }
+    if (!nameProblem(offered).isEmpty()) {
+        offered.clear();  // a name the cassette cannot keep is not offered
+    }
+    names[nameIndex] = toCp1251(offered);
     setZoneNames(names);
 
-    const QString chosen = env_.dialogs.inputBox(this, QStringLiteral("   Name programm"),
-                                                 fromCp1251(names[nameIndex]), 255);
-    names[nameIndex] = toCp1251(chosen);
+    names[nameIndex] = toCp1251(askZoneName(offered));
     setZoneNames(names);
 
     // The next write offers an empty name unless a file is chosen again.

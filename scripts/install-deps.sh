@@ -7,9 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libicu-dev libhidapi-dev libhidapi-hidraw0
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wine
+  fonts-wine fonts-dejavu-extra qt6-translations-l10n
   # The format check and the package check.
   clang-format lintian desktop-file-utils appstream shared-mime-info man-db file
+  # The fuzz targets: clang with libFuzzer.
+  clang
 )
 # For the screenshot script and running the window without a display.
 if [[ "${ZMU_WITH_XVFB:-0}" == 1 ]]; then

@@ -85,7 +85,7 @@ struct WindowRun {
     WindowRun() {
         prepareAdapter(adapter);
         window = std::make_unique<TForm1>(
-            WindowEnvironment{adapter, dialogs, date, linkClock, QDir::tempPath()});
+            WindowEnvironment{adapter, dialogs, date, linkClock, QDir::tempPath(), {}});
         window->Timer1->stop();
         window->show();
         if (window->session.link().FindDevice() != LinkStatus::Ok) {

@@ -38,9 +38,13 @@ void CatalogTest::longNameStaysWholeInTheListUntilReadBack() {
     QCOMPARE(window.TAB->item(1, 1)->text(), typed);
     QCOMPARE(readCatalogFromCassette(fixture.emulator)[0], std::string(30, '\xD9'));
 
+    // The operator is told what the cassette keeps.
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
+    QCOMPARE(fixture.dialogs.messages()[0].kind, MessageKind::Plain);
+    QVERIFY(fixture.dialogs.messages()[0].text.endsWith(typed.left(30)));
+
     window.ReadCatalog();
     QCOMPARE(window.TAB->item(1, 1)->text(), typed.left(30));
-    QVERIFY(fixture.dialogs.messages().empty());
 }
 
 void CatalogTest::entryWithoutZeroByteReadsAsThirtyBytes() {

@@ -25,7 +25,8 @@ WindowFixture::WindowFixture(WindowOptions options) {
         emulator.removeCassette();
     }
     window_ = std::make_unique<TForm1>(
-        WindowEnvironment{emulator, dialogs, appClock, linkClock, programDir_.path()});
+        WindowEnvironment{emulator, dialogs, appClock, linkClock, programDir_.path(),
+                          [this](const QString& folder) { rememberedFolders.push_back(folder); }});
     if (options.stopLinkTimer) {
         window_->Timer1->stop();
     }

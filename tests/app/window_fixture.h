@@ -57,8 +57,10 @@ class WindowFixture {
     // The colour the indicators have before the first tick.
     QColor panelColour() const;
 
-    // The programDir handed to the window (a fresh temporary folder).
+    // The start folder handed to the window (a fresh temporary folder).
     QString programDir() const { return programDir_.path(); }
+    // What the window asked to keep for the next run, in order.
+    std::vector<QString> rememberedFolders;
 
     AdapterEmulator emulator;
     ScriptedDialogs dialogs;

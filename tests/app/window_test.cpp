@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
@@ -209,16 +210,30 @@ void WindowTest::tabKeyVisitsTheControlsInOrder() {
     }
 }
 
+// The dialogs open in the folder the program starts them in (the one used last, or the home
+// folder); a file chosen in either makes its folder the start of both, kept for the next run.
 void WindowTest::dialogsStartInTheProgramFolder() {
     WindowFixture fixture;
     TForm1& window = fixture.window();
-    const QString folder = fixture.programDir() + QLatin1Char('/');
     for (const FileDialogState* state : {&window.OpenD, &window.SaveD}) {
-        QCOMPARE(state->initialDir, folder);
+        QCOMPARE(state->initialDir, fixture.programDir());
         QCOMPARE(state->filter, QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT"));
         QCOMPARE(state->defaultExt, QStringLiteral(".txt"));
         QVERIFY(state->fileName.isEmpty());
     }
+
+    QTemporaryDir other;
+    window.setMemoText("X100\r\n");
+    fixture.dialogs.answerSave(other.filePath(QStringLiteral("A.TXT")));
+    window.btnKsave->click();
+    QCOMPARE(window.OpenD.initialDir, other.path());
+    QCOMPARE(window.SaveD.initialDir, other.path());
+    QCOMPARE(fixture.rememberedFolders, std::vector<QString>{other.path()});
+
+    // A cancelled dialog changes nothing.
+    fixture.dialogs.cancelOpen();
+    window.btnKload->click();
+    QCOMPARE(fixture.rememberedFolders.size(), std::size_t{1});
 }
 
 void WindowTest::languageButtonSwitchesBothWays() {
@@ -264,7 +279,7 @@ void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
         {window.btnKload, {10, 105, 125, 25}},    {window.btnKwr, {10, 145, 125, 25}},
         {window.btnALLrd, {176, 65, 125, 25}},    {window.btnALLwr, {176, 105, 125, 25}},
         {window.btnALLclea, {176, 145, 125, 25}}, {window.ProgressBar1, {3, 239, 303, 9}},
-        {window.view_pusto, {177, 32, 90, 17}},   {window.exit, {234, 202, 69, 29}},
+        {window.view_pusto, {177, 32, 110, 17}},   {window.exit, {234, 202, 69, 29}},
         {window.usbOn, {10, 210, 29, 22}},        {window.zmuOn, {50, 210, 28, 22}},
         {window.btnLang, {294, 4, 10, 10}},
     };

@@ -66,7 +66,7 @@ class ZoneCommandsTest : public QObject {
     void doubleClickReadsTheZoneOfThatRowFromTheTop_data();
     void doubleClickReadsTheZoneOfThatRowFromTheTop();
     void failedReadKeepsTheTextAndShowsItFromTheTop();
-    void writeOffersTheLoadedFileNameOnceThenAnEmptyName();
+    void writeOffersTheLoadedFileNameOnceThenTheZonesOwnName();
     void unparsableTextIsMarkedAndNothingIsWritten();
     void linkFailureBeforeTheWriteStopsBeforeParsing_data();
     void linkFailureBeforeTheWriteStopsBeforeParsing();
@@ -212,7 +212,7 @@ void ZoneCommandsTest::failedReadKeepsTheTextAndShowsItFromTheTop() {
     QVERIFY(caretAtStartOfText(w));
 }
 
-void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenAnEmptyName() {
+void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     WindowFixture f;
     ZoneNames names;
     names[3] = "OLD NAME";
@@ -234,17 +234,17 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenAnEmptyName() {
     QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
     QVERIFY(w.OpenD.fileName.isEmpty());
 
-    // No file chosen since: the next write offers nothing, and Cancel keeps nothing.
+    // No file chosen since: the next write offers the zone's own name, and Cancel keeps it.
     clickRow(w, 4);
     w.setMemoText(joinTextLines(sample(11).lines));
     f.dialogs.cancelInput();
     w.btnKwr->click();
 
-    QCOMPARE(f.dialogs.inputs().at(1).preset, QString());
-    QCOMPARE(f.shownName(4), QString());
+    QCOMPARE(f.dialogs.inputs().at(1).preset, QStringLiteral("OLD NAME"));
+    QCOMPARE(f.shownName(4), QStringLiteral("OLD NAME"));
     QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
     const ZoneNames onCassette = readCatalogFromCassette(f.emulator);
-    QCOMPARE(onCassette[3], std::string());
+    QCOMPARE(onCassette[3], std::string("OLD NAME"));
     QCOMPARE(onCassette[2], std::string("VAL12"));
     QCOMPARE(w.memoLines().back(), kOk);
 }
