@@ -2,14 +2,60 @@
 // cassette from one, and format the cassette.
 #include <QDate>
 #include <QFile>
+#include <QStringList>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "session/image_review.h"
 #include "storage/image_file.h"
+#include "storage/zone_name.h"
 
 namespace zmu {
+
+namespace {
+
+QString zoneLabels(const std::vector<int>& zones) {
+    QStringList labels;
+    for (const int zone : zones) {
+        labels.append(QString::number(zone + 101));
+    }
+    return labels.join(QStringLiteral(", "));
+}
+
+// What the restore would write, and what looks wrong about it, as the question to confirm it.
+QString restoreQuestion(const QString& fileName, const CassetteImage& image,
+                        const ImageReview& review) {
+    const ZoneNames names = image.names();
+    QString text = QStringLiteral("%1 holds %2 programs").arg(fileName).arg(review.programZones.size());
+    text += review.programZones.empty() ? QStringLiteral(".") : QStringLiteral(":");
+    for (const int zone : review.programZones) {
+        text += QStringLiteral("\n%1  %2")
+                    .arg(zone + 101)
+                    .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)])));
+    }
+    if (!review.looksLikeAnImage()) {
+        text += QStringLiteral("\n\nThe file does not look like a cassette image:");
+        if (!review.zonesWithoutMarks.empty()) {
+            text += QStringLiteral("\n- %1 of the 80 zones lack the marks of a zone image")
+                        .arg(review.zonesWithoutMarks.size());
+        }
+        if (!review.namesNotText.empty()) {
+            text += QStringLiteral("\n- the names of zones %1 are not text")
+                        .arg(zoneLabels(review.namesNotText));
+        }
+    }
+    if (!review.checksumMismatches.empty()) {
+        text += QStringLiteral("\n\nThe checksum does not match the program in zones %1.")
+                    .arg(zoneLabels(review.checksumMismatches));
+    }
+    text += QStringLiteral("\n\nWrite it to the cassette, replacing all its data?");
+    return text;
+}
+
+}  // namespace
 
 void TForm1::btnALLrdClick() {
     if (!mayDiscardEdits()) {
@@ -90,6 +136,11 @@ void TForm1::btnALLwrClick() {
             QStringLiteral("File %1 is not a complete cassette image: it %2. Nothing was written "
                            "to the cassette.")
                 .arg(fileName, QString::fromStdString(read.reason)));
+        return;
+    }
+    // The second question names what the cassette would hold, and what is wrong with the file.
+    const ImageReview review = reviewCassetteImage(*read.image);
+    if (!env_.dialogs.askYesNo(this, QString(), restoreQuestion(fileName, *read.image, review))) {
         return;
     }
     const CassetteRestore restore = onWorker([&](CommandReporter& reporter) {

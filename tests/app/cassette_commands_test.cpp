@@ -140,9 +140,10 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     QVERIFY(catalogBytes(f.emulator) == std::vector<std::uint8_t>(kCatalogBytes, 0));
     QCOMPARE(w.zoneNames(), ZoneNames{});
 
-    // Restore.
+    // Restore: the question, the file, then what the file holds.
     f.dialogs.answerYesNo(true);
     f.dialogs.answerOpen(image);
+    f.dialogs.answerYesNo(true);
     w.btnALLwr->click();
     QCOMPARE(f.dialogs.questions().at(1).caption, QString());
     QCOMPARE(f.dialogs.questions().at(1).text, QStringLiteral("Replace all data? "));
@@ -234,6 +235,9 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
         writeFileBytes(image, std::string(kImageDataBytes, '\0'));
         f.dialogs.answerYesNo(true);
         confirm ? f.dialogs.answerOpen(image) : f.dialogs.cancelOpen();
+        if (confirm) {
+            f.dialogs.answerYesNo(true);
+        }
         w.btnALLwr->click();
         QCOMPARE(f.dialogs.openCalls().at(0).state.filter, kImageFilter);
         QCOMPARE(w.OpenD.filter, kTextFilter);
@@ -279,6 +283,7 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
 
     f.dialogs.answerYesNo(true);
     f.dialogs.answerOpen(path);
+    f.dialogs.answerYesNo(true);
     w.btnALLwr->click();
 
     QVERIFY(f.dialogs.messages().empty());

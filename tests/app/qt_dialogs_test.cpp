@@ -67,6 +67,8 @@ class QtDialogsTest : public QObject {
     void messagesAreShownAsPlainText_data();
     void messagesAreShownAsPlainText();
     void yesNoQuestion();
+    void enterAnswersNo();
+    void inputBoxIsWideEnoughForItsCaption();
     void inputBoxPresetSelectedAndCancelGivesThePreset();
 };
 
@@ -216,6 +218,33 @@ void QtDialogsTest::yesNoQuestion() {
         QVERIFY(seen);
         QCOMPARE(format, Qt::PlainText);
     }
+}
+
+// Every question guards data: a key pressed out of habit must not answer it.
+void QtDialogsTest::enterAnswersNo() {
+    bool seen = false;
+    whenShown<QMessageBox>(
+        [&](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, &seen);
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.askYesNo(nullptr, QString(), QStringLiteral("All data will be lost. Continue?")));
+    QVERIFY(seen);
+}
+
+void QtDialogsTest::inputBoxIsWideEnoughForItsCaption() {
+    bool seen = false;
+    int width = 0;
+    int captionWidth = 0;
+    whenShown<QInputDialog>(
+        [&](QInputDialog* box) {
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->reject();
+        },
+        &seen);
+    QtDialogs dialogs;
+    dialogs.inputBox(nullptr, QStringLiteral("   Name programm"), QString(), 255);
+    QVERIFY(seen);
+    QVERIFY2(width >= captionWidth + 100, qPrintable(QString::number(width)));
 }
 
 void QtDialogsTest::inputBoxPresetSelectedAndCancelGivesThePreset() {
