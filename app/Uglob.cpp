@@ -112,7 +112,8 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     setMemoText(helpText());
     langFlag = ~langFlag;
     btnLangClick();
-    session.LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
+    session
+        .LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
     Timer1->start();
 }
 

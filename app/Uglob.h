@@ -3,10 +3,10 @@
 
 #include <QPointer>
 #include <QString>
-#include <optional>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

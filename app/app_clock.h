@@ -6,13 +6,13 @@
 namespace zmu {
 
 class AppClock {
-public:
+  public:
     virtual ~AppClock() = default;
     virtual QDate today() const = 0;
 };
 
 class SystemAppClock final : public AppClock {
-public:
+  public:
     QDate today() const override { return QDate::currentDate(); }
 };
 

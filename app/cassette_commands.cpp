@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QFile>
 #include <QStringList>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
@@ -29,12 +29,14 @@ QString zoneLabels(const std::vector<int>& zones) {
 QString restoreQuestion(const QString& fileName, const CassetteImage& image,
                         const ImageReview& review) {
     const ZoneNames names = image.names();
-    QString text = QStringLiteral("%1 holds %2 programs").arg(fileName).arg(review.programZones.size());
+    QString text =
+        QStringLiteral("%1 holds %2 programs").arg(fileName).arg(review.programZones.size());
     text += review.programZones.empty() ? QStringLiteral(".") : QStringLiteral(":");
     for (const int zone : review.programZones) {
-        text += QStringLiteral("\n%1  %2")
-                    .arg(zone + 101)
-                    .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)])));
+        text +=
+            QStringLiteral("\n%1  %2")
+                .arg(zone + 101)
+                .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)])));
     }
     if (!review.looksLikeAnImage()) {
         text += QStringLiteral("\n\nThe file does not look like a cassette image:");
@@ -80,9 +82,8 @@ void TForm1::btnALLrdClick() {
     const QString fileName = SaveD.fileName;
     const std::string path = localFilePath(fileName);
     const ZoneNames listing = zoneNames();
-    const CassetteSave save = onWorker([&](CommandReporter& reporter) {
-        return session.saveCassette(path, listing, reporter);
-    });
+    const CassetteSave save = onWorker(
+        [&](CommandReporter& reporter) { return session.saveCassette(path, listing, reporter); });
     switch (save.file) {
         case FileOutcome::CannotCreate:
         case FileOutcome::CannotOpen:
@@ -143,9 +144,8 @@ void TForm1::btnALLwrClick() {
     if (!env_.dialogs.askYesNo(this, QString(), restoreQuestion(fileName, *read.image, review))) {
         return;
     }
-    const CassetteRestore restore = onWorker([&](CommandReporter& reporter) {
-        return session.restoreCassette(*read.image, reporter);
-    });
+    const CassetteRestore restore = onWorker(
+        [&](CommandReporter& reporter) { return session.restoreCassette(*read.image, reporter); });
     if (restore.catalogReached) {
         showNames(restore.names);
     }

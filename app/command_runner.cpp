@@ -14,7 +14,8 @@ namespace {
 // Passes every call on to the window's reporter, queued to the window's thread.
 class QueuedReporter final : public CommandReporter {
   public:
-    QueuedReporter(QObject& context, CommandReporter& target) : context_(context), target_(target) {}
+    QueuedReporter(QObject& context, CommandReporter& target)
+        : context_(context), target_(target) {}
 
     void clearText() override {
         post([this] { target_.clearText(); });
@@ -52,7 +53,8 @@ void CommandRunner::runOnWorker(const std::function<void(CommandReporter&)>& job
             failure = std::current_exception();
         }
         // Queued behind every line and progress call the job made, so they are all shown first.
-        QMetaObject::invokeMethod(&context_, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
     });
     waiting.exec();
     worker.waitForFinished();

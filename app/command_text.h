@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "app/dialogs.h"
 #include <string>
+#include "app/dialogs.h"
 
 namespace zmu {
 

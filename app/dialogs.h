@@ -24,7 +24,7 @@ enum class MessageKind {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // Each returns false on Cancel, leaving state.fileName as it was.

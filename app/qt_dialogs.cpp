@@ -1,13 +1,13 @@
 #include "app/qt_dialogs.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 namespace zmu {
 

@@ -36,8 +36,8 @@ void TForm1::btnKloadClick() {
     }
     const std::string path = localFilePath(OpenD.fileName);
     mtextTag = 0;
-    const TextLoad load =
-        onWorker([&](CommandReporter& reporter) { return session.loadProgramFile(path, reporter); });
+    const TextLoad load = onWorker(
+        [&](CommandReporter& reporter) { return session.loadProgramFile(path, reporter); });
     if (load.file != FileOutcome::Done) {
         showFileError("Cannot open file %1", OpenD.fileName);
         return;

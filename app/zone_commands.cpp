@@ -52,8 +52,8 @@ void TForm1::btnKrdClick() {
     }
     const int zone = currentZone;
     const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
-    const LinkStatus status = onWorker(
-        [&](CommandReporter& reporter) { return session.readZone(zone, view, reporter); });
+    const LinkStatus status =
+        onWorker([&](CommandReporter& reporter) { return session.readZone(zone, view, reporter); });
     if (status != LinkStatus::Ok) {
         ShowLinkError(status);
     }
@@ -67,8 +67,9 @@ void TForm1::btnKrdClick() {
 
 QString TForm1::nameProblem(const QString& name) const {
     if (!controlCharactersIn(name.toStdString()).empty()) {
-        return QStringLiteral("A program name may not hold line ends, tabs or other control "
-                              "characters.");
+        return QStringLiteral(
+            "A program name may not hold line ends, tabs or other control "
+            "characters.");
     }
     const QString missing = charactersOutsideCp1251(name);
     if (!missing.isEmpty()) {
@@ -147,9 +148,9 @@ void TForm1::btnKwrClick() {
     if (!OpenD.fileName.isEmpty()) {
         // The part after the last folder or drive mark, less a dot and a three-letter extension.
         const QString& file = OpenD.fileName;
-        const qsizetype cut = std::max({file.lastIndexOf(QLatin1Char('/')),
-                                        file.lastIndexOf(QLatin1Char('\\')),
-                                        file.lastIndexOf(QLatin1Char(':'))});
+        const qsizetype cut =
+            std::max({file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')),
+                      file.lastIndexOf(QLatin1Char(':'))});
         offered = file.mid(cut + 1);
         offered = offered.size() >= 4 ? offered.chopped(4) : offered;
     }

@@ -7,7 +7,7 @@ namespace zmu {
 namespace {
 
 constexpr int kZeroedTargetBytes = 25 * kBlockBytes;  // whatever the count
-constexpr std::uint8_t kStatusPreset = 5;  // what a failed status receive leaves behind
+constexpr std::uint8_t kStatusPreset = 5;             // what a failed status receive leaves behind
 constexpr std::uint8_t kLowStatusBits = 0x07;
 constexpr std::uint8_t kBusyCommitting = kStatusBitPresent | kStatusBitBusy;
 
@@ -110,7 +110,7 @@ LinkStatus Uusb::QueryStatus() {
         return lastStatus_;
     }
     lastStatus_ = (incoming_[kReportStatusOffset] & kStatusBitPresent) ? LinkStatus::Ok
-                                                                        : LinkStatus::NoCassette;
+                                                                       : LinkStatus::NoCassette;
     return lastStatus_;
 }
 

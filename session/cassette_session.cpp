@@ -109,8 +109,8 @@ ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& p
     CommandProgress progress(reporter, kZoneBlocks);
     write.status = failed(link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
                                             buffers_.transferBytes(), progress.forTransfer()));
-    write.step = write.status == LinkStatus::Ok ? ZoneWriteStep::ZoneWritten
-                                                : ZoneWriteStep::ZoneNotWritten;
+    write.step =
+        write.status == LinkStatus::Ok ? ZoneWriteStep::ZoneWritten : ZoneWriteStep::ZoneNotWritten;
     return write;
 }
 

@@ -46,8 +46,8 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
         return save;
     };
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        const LinkStatus status = link_.ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
-                                                   buffers_.transferBytes(), progress.forTransfer());
+        const LinkStatus status = link_.ReadBlocks(
+            zoneFirstBlock(zone), kZoneBlocks, buffers_.transferBytes(), progress.forTransfer());
         if (status != LinkStatus::Ok) {
             return keepWhatWasRead(status);
         }

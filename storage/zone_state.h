@@ -1,4 +1,5 @@
-// What a zone image holds: nothing, a program whose checksum word matches it, or one whose does not.
+// What a zone image holds: nothing, a program whose checksum word matches it, or one whose does
+// not.
 #pragma once
 
 #include <cstdint>

@@ -27,8 +27,8 @@ const QString kTextFilter = QStringLiteral("Файл НЦ31 (*.TXT)|*.TXT");
 constexpr int kStatusExchanges = 2;
 constexpr int kBlockReadExchanges = 1 + 8 * 2;
 // The opening status request, the blocks, and the status request that confirms the cassette.
-constexpr int kZoneReadExchanges = kStatusExchanges + kZoneBlocks * kBlockReadExchanges +
-                                   kStatusExchanges;
+constexpr int kZoneReadExchanges =
+    kStatusExchanges + kZoneBlocks * kBlockReadExchanges + kStatusExchanges;
 
 std::vector<std::string> progressLines(const std::string& first, int zones,
                                        const std::string& last) {
@@ -414,7 +414,8 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported_data() {
     QTest::newRow("folder missing")
         << QStringLiteral("no such folder/A.ZMU") << QStringLiteral("Cannot create file ");
     // Saving renames a new file over the old one: a device must be refused, never replaced.
-    QTest::newRow("a device") << QStringLiteral("/dev/full") << QStringLiteral("Cannot create file ");
+    QTest::newRow("a device") << QStringLiteral("/dev/full")
+                              << QStringLiteral("Cannot create file ");
 }
 
 void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {

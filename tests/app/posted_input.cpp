@@ -25,14 +25,14 @@ Click clickOnRow(QAbstractItemView* view, int row) {
 }
 
 void post(const Click& click) {
-    QCoreApplication::postEvent(click.target,
-                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local),
-                                                QPointF(click.global), Qt::LeftButton,
-                                                Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(click.target,
-                                new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local),
-                                                QPointF(click.global), Qt::LeftButton,
-                                                Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local), QPointF(click.global),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 void postKey(QWidget* target, int key) {

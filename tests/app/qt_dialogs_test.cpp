@@ -223,10 +223,10 @@ void QtDialogsTest::yesNoQuestion() {
 // Every question guards data: a key pressed out of habit must not answer it.
 void QtDialogsTest::enterAnswersNo() {
     bool seen = false;
-    whenShown<QMessageBox>(
-        [&](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, &seen);
+    whenShown<QMessageBox>([&](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, &seen);
     QtDialogs dialogs;
-    QVERIFY(!dialogs.askYesNo(nullptr, QString(), QStringLiteral("All data will be lost. Continue?")));
+    QVERIFY(
+        !dialogs.askYesNo(nullptr, QString(), QStringLiteral("All data will be lost. Continue?")));
     QVERIFY(seen);
 }
 

@@ -203,7 +203,8 @@ void TextFileCommandsTest::failedSaveIsReported_data() {
     QTest::newRow("folder missing")
         << QStringLiteral("no such folder/A.TXT") << QStringLiteral("Cannot create file ");
     // Saving renames a new file over the old one: a device must be refused, never replaced.
-    QTest::newRow("a device") << QStringLiteral("/dev/full") << QStringLiteral("Cannot create file ");
+    QTest::newRow("a device") << QStringLiteral("/dev/full")
+                              << QStringLiteral("Cannot create file ");
 }
 
 void TextFileCommandsTest::failedSaveIsReported() {

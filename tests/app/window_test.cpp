@@ -1,11 +1,11 @@
 // The main window as it opens, its two caption sets, its layout, closing, and the rule that one
 // command runs at a time.
-#include "tests/app/window_fixture.h"
 #include "tests/app/posted_input.h"
+#include "tests/app/window_fixture.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
@@ -279,7 +279,7 @@ void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
         {window.btnKload, {10, 105, 125, 25}},    {window.btnKwr, {10, 145, 125, 25}},
         {window.btnALLrd, {176, 65, 125, 25}},    {window.btnALLwr, {176, 105, 125, 25}},
         {window.btnALLclea, {176, 145, 125, 25}}, {window.ProgressBar1, {3, 239, 303, 9}},
-        {window.view_pusto, {177, 32, 110, 17}},   {window.exit, {234, 202, 69, 29}},
+        {window.view_pusto, {177, 32, 110, 17}},  {window.exit, {234, 202, 69, 29}},
         {window.usbOn, {10, 210, 29, 22}},        {window.zmuOn, {50, 210, 28, 22}},
         {window.btnLang, {294, 4, 10, 10}},
     };

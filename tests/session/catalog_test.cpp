@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "storage/memory_map.h"
-#include "tests/support/case_name.h"
 #include "tests/session/session_rig.h"
+#include "tests/support/case_name.h"
 
 namespace zmu::test {
 namespace {

@@ -1,5 +1,10 @@
 // Saving the whole cassette to an image file, restoring it and formatting it.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iterator>
 
 #include "session/report_lines.h"
 #include "storage/image_file.h"
@@ -75,7 +80,8 @@ TEST(SaveCassette, LinkFailureKeepsTheOldFileAndTheZonesReadBesideIt) {
         const char* name;
         int failingZone;  // 80: the catalog
     };
-    for (const Case c : {Case{"AtZone40", 39}, Case{"AtTheFirstZone", 0}, Case{"AtTheCatalog", 80}}) {
+    for (const Case c :
+         {Case{"AtZone40", 39}, Case{"AtTheFirstZone", 0}, Case{"AtTheCatalog", 80}}) {
         SCOPED_TRACE(c.name);
         SessionRig rig;
         fillCassetteWithPattern(rig.adapter, 3);
@@ -94,13 +100,57 @@ TEST(SaveCassette, LinkFailureKeepsTheOldFileAndTheZonesReadBesideIt) {
         } else {
             ASSERT_EQ(save.partialPath, path + ".partial");
             const std::string partial = readFile(save.partialPath);
-            EXPECT_EQ(partial, cassetteData(rig.adapter)
-                                   .substr(0, static_cast<std::size_t>(c.failingZone) *
-                                                  kZoneImageBytes));
+            EXPECT_EQ(partial,
+                      cassetteData(rig.adapter)
+                          .substr(0, static_cast<std::size_t>(c.failingZone) * kZoneImageBytes));
         }
         EXPECT_EQ(rig.text.lines, progressLines(kSaveCassetteLine, c.failingZone));
         EXPECT_FALSE(rig.session.link().hasDevice());
     }
+}
+
+// A disk that fills up: the process may write no file larger than limit bytes while it lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        rlimit limited = saved_;
+        limited.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(SaveCassette, DiskFullLeavesTheOldFileWhole) {
+    SessionRig rig;
+    fillCassetteWithPattern(rig.adapter, 4);
+    const std::string path = rig.folder.file("2024_03_05.ZMU");
+    const std::string yesterday(kImageDataBytes + 2000, 'y');
+    writeFile(path, yesterday);
+    CassetteSave save;
+    {
+        const FileSizeLimit full(100000);
+        save = rig.session.saveCassette(path, ZoneNames{}, rig.text);
+    }
+    EXPECT_EQ(save.file, FileOutcome::CannotWrite);
+    EXPECT_EQ(save.status, LinkStatus::Ok);
+    EXPECT_EQ(readFile(path), yesterday);
+    EXPECT_NE(rig.text.lines.back(), std::string(kCatalogDoneLine));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(
+                  std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                  std::filesystem::directory_iterator{}),
+              1);
 }
 
 TEST(SaveCassette, CassettePulledDuringTheLastZoneIsNotASave) {
@@ -115,8 +165,7 @@ TEST(SaveCassette, CassettePulledDuringTheLastZoneIsNotASave) {
 
 TEST(SaveCassette, FileThatCannotBeCreatedStopsBeforeTheCassetteIsRead) {
     SessionRig rig;
-    for (const std::string& path :
-         {rig.folder.file("no such folder/a.zmu"), rig.folder.file("")}) {
+    for (const std::string& path : {rig.folder.file("no such folder/a.zmu"), rig.folder.file("")}) {
         const CassetteSave save = rig.session.saveCassette(path, ZoneNames{}, rig.text);
         EXPECT_EQ(save.file, FileOutcome::CannotCreate) << path;
         EXPECT_TRUE(rig.adapter.sentCommands().empty());
@@ -184,7 +233,8 @@ TEST(RestoreCassette, FailureAtAZoneLeavesTheLaterZonesAndTheCatalog) {
     EXPECT_FALSE(restore.catalogReached);
     const std::string after = cassetteData(rig.adapter);
     const std::size_t zone39 = 39 * kZoneImageBytes;
-    EXPECT_EQ(after.substr(0, zone39 + 2 * kBlockBytes), wanted.substr(0, zone39 + 2 * kBlockBytes));
+    EXPECT_EQ(after.substr(0, zone39 + 2 * kBlockBytes),
+              wanted.substr(0, zone39 + 2 * kBlockBytes));
     EXPECT_EQ(after.substr(zone39 + 2 * kBlockBytes), before.substr(zone39 + 2 * kBlockBytes));
     EXPECT_EQ(rig.text.lines, progressLines(kRestoreCassetteLine, 39));
 }
