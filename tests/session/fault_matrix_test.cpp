@@ -92,8 +92,7 @@ void expectHandleClosedAfterLoss(FaultRig& rig, LinkStatus status) {
     }
 }
 
-// A whole-cassette command's lines: its heading, the numbers 1 .. zonesDone, and the end line
-// when ended is set.
+// A whole-cassette command's lines: its heading, the numbers 1 .. zonesDone, then endLine if any.
 std::vector<std::string> progressLines(std::string_view heading, int zonesDone,
                                        std::optional<std::string_view> endLine) {
     std::vector<std::string> lines{std::string(heading)};
@@ -159,6 +158,7 @@ class ZoneReadCommand final : public MatrixCommand {
         expectHandleClosedAfterLoss(rig, status);
         if (status == LinkStatus::Ok) {
             EXPECT_EQ(rig.reporter.lines, program_);
+            EXPECT_EQ(rig.reporter.clears, 1);
         } else {
             // A failed read leaves the text as it was.
             EXPECT_EQ(rig.reporter.lines, std::vector<std::string>{"the text before the read"});
@@ -274,12 +274,19 @@ class SaveCommand final : public MatrixCommand {
         path_ = folder_.file("backup.zmu");
     }
 
+    // Every other run finds a file of that name to replace.
     void prepare() override {
+        oldFile_ = !oldFile_;
         std::filesystem::remove(partialPath());
-        writeFile(path_, kOldFile);
+        if (oldFile_) {
+            writeFile(path_, kOldFile);
+        } else {
+            std::filesystem::remove(path_);
+        }
     }
 
     bool runAndCheck(FaultRig& rig) override {
+        SCOPED_TRACE(oldFile_ ? "replacing a file" : "a new file");
         const CassetteSave save = rig.session.saveCassette(path_, listing_, rig.reporter);
         expectOnlyAllowedChanges(cassetteOf(rig.adapter));
         expectHandleClosedAfterLoss(rig, save.status);
@@ -293,18 +300,23 @@ class SaveCommand final : public MatrixCommand {
             EXPECT_EQ(folder_.fileCount(), 1) << "a temporary file was left behind";
             return true;
         }
-        EXPECT_EQ(readFile(path_), kOldFile);
+        const int oldFiles = oldFile_ ? 1 : 0;
+        if (oldFile_) {
+            EXPECT_EQ(readFile(path_), kOldFile);
+        } else {
+            EXPECT_FALSE(fileExists(path_));
+        }
         // No "Katalog - OK", and a number for each zone read.
         EXPECT_EQ(rig.reporter.lines, progressLines(kSaveCassetteLine, save.zonesRead, {}));
         if (save.zonesRead == 0) {
             EXPECT_TRUE(save.partialPath.empty());
-            EXPECT_EQ(folder_.fileCount(), 1) << "a file beside the target was left";
+            EXPECT_EQ(folder_.fileCount(), oldFiles) << "a file beside the target was left";
         } else {
             EXPECT_EQ(save.partialPath, partialPath());
             const std::size_t length = static_cast<std::size_t>(save.zonesRead) * kZoneImageBytes;
             EXPECT_TRUE(readFile(partialPath()) == zones_.substr(0, length))
                 << "the .partial file is not the first " << save.zonesRead << " zones";
-            EXPECT_EQ(folder_.fileCount(), 2) << "a temporary file was left behind";
+            EXPECT_EQ(folder_.fileCount(), oldFiles + 1) << "a temporary file was left behind";
         }
         return false;
     }
@@ -315,6 +327,7 @@ class SaveCommand final : public MatrixCommand {
     std::string partialPath() const { return path_ + ".partial"; }
 
     MemoryFolder folder_;
+    bool oldFile_ = false;
     ZoneNames listing_;
     std::string zones_;  // the 80 zone images as the file holds them
     std::string image_;  // the whole file
