@@ -103,7 +103,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
     for (int row = 1; row < kZoneRows; ++row) {
-        TAB->item(row, 0)->setText(QString::number(row + 100));
+        TAB->item(row, 0)->setText(QString::number(zoneLabel(row - 1)));
     }
     currentZone = 0;
     // Selecting row 1 may count as a click in the list, which clears the text area: the help text

@@ -11,6 +11,7 @@
 #include "app/command_text.h"
 #include "session/image_review.h"
 #include "storage/image_file.h"
+#include "storage/memory_map.h"
 #include "storage/zone_name.h"
 
 namespace zmu {
@@ -20,7 +21,7 @@ namespace {
 QString zoneLabels(const std::vector<int>& zones) {
     QStringList labels;
     for (const int zone : zones) {
-        labels.append(QString::number(zone + 101));
+        labels.append(QString::number(zoneLabel(zone)));
     }
     return labels.join(QStringLiteral(", "));
 }
@@ -35,7 +36,7 @@ QString restoreQuestion(const QString& fileName, const CassetteImage& image,
     for (const int zone : review.programZones) {
         text +=
             QStringLiteral("\n%1  %2")
-                .arg(zone + 101)
+                .arg(zoneLabel(zone))
                 .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)])));
     }
     if (!review.looksLikeAnImage()) {

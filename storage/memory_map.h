@@ -24,6 +24,12 @@ inline constexpr int kWord2001 = 2001;
 inline constexpr int kOnesFirstWord = 2011;  // words 2011..2023 hold 1
 inline constexpr int kOnesLastWord = 2023;
 
+// The zone list labels zone z as 101 + z, and so do the image's users.
+inline constexpr int kFirstZoneLabel = 101;
+constexpr int zoneLabel(int zone) {
+    return kFirstZoneLabel + zone;
+}
+
 constexpr int zoneFirstBlock(int zone) {
     return kZoneBlockStride * zone;
 }
