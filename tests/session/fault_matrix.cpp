@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "link/Uusb.h"
 #include "storage/memory_map.h"
@@ -195,20 +196,22 @@ void MatrixCommand::allowZonesAndCatalog() {
     allowWrites(kCatalogFirstBlock, kCatalogBlocks);
 }
 
-void MatrixCommand::expectOnlyAllowedChanges(const Cassette& after) const {
+void MatrixCommand::expectOnlyAllowedChanges(const AdapterEmulator& adapter) const {
+    // Block by block, so that commands that write nothing need no copy of the cassette.
     for (int block = 0; block < kCheckedBlocks; ++block) {
+        const AdapterEmulator::Block now = adapter.readBlock(static_cast<std::uint16_t>(block));
         const std::size_t offset = static_cast<std::size_t>(block) * kBlockBytes;
-        const auto same = [&](const Cassette& other) {
-            return std::memcmp(after.data() + offset, other.data() + offset, kBlockBytes) == 0;
+        const auto holds = [&](const Cassette& cassette) {
+            return std::memcmp(now.data(), cassette.data() + offset, kBlockBytes) == 0;
         };
-        if (same(before_)) {
+        if (holds(before_)) {
             continue;
         }
         if (!mayWrite(block)) {
             ADD_FAILURE() << "block " << block << " changed; the command must not write it";
             return;
         }
-        if (!same(wanted_)) {
+        if (!holds(wanted_)) {
             ADD_FAILURE() << "block " << block << " holds neither its old nor its new content";
             return;
         }
@@ -225,11 +228,12 @@ void runFaultMatrix(MatrixCommand& command, Fault fault, const Coverage& coverag
     for (const int n : positions) {
         SCOPED_TRACE(std::string(faultName(fault)) + " at exchange " + std::to_string(n) + " (" +
                      describeExchange(clean, n) + ")");
-        FaultRig rig(command.before());
+        // On the heap: the session's buffers make a large object.
+        const auto rig = std::make_unique<FaultRig>(command.before());
         command.prepare();
-        arm(rig, fault, n, clean);
+        arm(*rig, fault, n, clean);
         try {
-            command.runAndCheck(rig);
+            command.runAndCheck(*rig);
         } catch (const RunawayCommand&) {
             ADD_FAILURE() << "the command did not end: over " << kRunawayExchanges
                           << " exchanges more than without the fault";

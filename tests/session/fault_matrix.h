@@ -90,7 +90,7 @@ class MatrixCommand {
     Cassette wanted_;
 
     // Every block holds what it held before or, where the command may write, what it writes.
-    void expectOnlyAllowedChanges(const Cassette& after) const;
+    void expectOnlyAllowedChanges(const AdapterEmulator& adapter) const;
 
   private:
     std::vector<bool> mayWrite_ = std::vector<bool>(kCheckedBlocks, false);

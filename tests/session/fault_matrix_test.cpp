@@ -12,7 +12,7 @@
 // only when ZMU_FAULT_MATRIX=full is set (the fault-matrix-full label).
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,29 +39,32 @@ constexpr std::size_t blockOffset(int block) {
     return static_cast<std::size_t>(block) * kBlockBytes;
 }
 
-// Whether blocks [first, first + count) of two cassettes are the same.
-bool sameBlocks(const Cassette& a, const Cassette& b, int first, int count) {
-    return std::equal(a.begin() + blockOffset(first), a.begin() + blockOffset(first + count),
-                      b.begin() + blockOffset(first));
-}
-
-bool sameZones(const Cassette& a, const Cassette& b, int zones) {
-    for (int zone = 0; zone < zones; ++zone) {
-        if (!sameBlocks(a, b, zoneFirstBlock(zone), kZoneBlocks)) {
+// Whether the emulated cassette's blocks [first, first + count) are those of a cassette.
+bool sameBlocks(const AdapterEmulator& adapter, const Cassette& cassette, int first, int count) {
+    for (int block = first; block < first + count; ++block) {
+        const AdapterEmulator::Block now = adapter.readBlock(static_cast<std::uint16_t>(block));
+        if (!std::equal(now.begin(), now.end(), cassette.begin() + blockOffset(block))) {
             return false;
         }
     }
     return true;
 }
 
-bool sameCatalog(const Cassette& a, const Cassette& b) {
-    return sameBlocks(a, b, kCatalogFirstBlock, kCatalogBlocks);
+bool sameZones(const AdapterEmulator& adapter, const Cassette& cassette, int zones) {
+    for (int zone = 0; zone < zones; ++zone) {
+        if (!sameBlocks(adapter, cassette, zoneFirstBlock(zone), kZoneBlocks)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-ZoneNames namesOn(const Cassette& cassette) {
-    std::array<std::uint8_t, kCatalogAreaBytes> area{};
-    std::copy_n(cassette.begin() + blockOffset(kCatalogFirstBlock), kCatalogBytes, area.begin());
-    return decodeCatalog(area.data());
+bool sameCatalog(const AdapterEmulator& adapter, const Cassette& cassette) {
+    return sameBlocks(adapter, cassette, kCatalogFirstBlock, kCatalogBlocks);
+}
+
+bool sameCassette(const AdapterEmulator& adapter, const Cassette& cassette) {
+    return sameBlocks(adapter, cassette, 0, kCheckedBlocks);
 }
 
 // A cassette whose every block, gaps between the zones included, differs from any that a command
@@ -128,7 +131,7 @@ class CatalogReadCommand final : public MatrixCommand {
 
     bool runAndCheck(FaultRig& rig) override {
         const CatalogRead read = rig.session.ReadCatalog(rig.reporter);
-        expectOnlyAllowedChanges(cassetteOf(rig.adapter));
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, read.status);
         if (read.status == LinkStatus::Ok) {
             EXPECT_EQ(read.names, numberedNames("PROG "));
@@ -154,7 +157,7 @@ class ZoneReadCommand final : public MatrixCommand {
     bool runAndCheck(FaultRig& rig) override {
         rig.reporter.lines = {"the text before the read"};
         const LinkStatus status = rig.session.readZone(kZone, DecodeView::Sentences, rig.reporter);
-        expectOnlyAllowedChanges(cassetteOf(rig.adapter));
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, status);
         if (status == LinkStatus::Ok) {
             EXPECT_EQ(rig.reporter.lines, program_);
@@ -197,20 +200,20 @@ class ZoneWriteCommand final : public MatrixCommand {
         if (zoneWritten) {
             status = rig.session.finishZoneWrite(names_, rig.reporter);
         }
-        const Cassette after = cassetteOf(rig.adapter);
-        expectOnlyAllowedChanges(after);
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, status);
         EXPECT_NE(write.step, ZoneWriteStep::NotParsed);
         if (zoneWritten) {
-            EXPECT_TRUE(sameBlocks(after, wanted_, zoneFirstBlock(kZone), kZoneBlocks))
+            EXPECT_TRUE(sameBlocks(rig.adapter, wanted_, zoneFirstBlock(kZone), kZoneBlocks))
                 << "the zone was reported written";
         } else {
             EXPECT_NE(write.status, LinkStatus::Ok);
-            EXPECT_TRUE(sameCatalog(after, before_)) << "the catalog was written after a failure";
+            EXPECT_TRUE(sameCatalog(rig.adapter, before_))
+                << "the catalog was written after a failure";
         }
         const bool done = zoneWritten && status == LinkStatus::Ok;
         if (done) {
-            EXPECT_TRUE(after == wanted_) << "reported done, not all written";
+            EXPECT_TRUE(sameCassette(rig.adapter, wanted_)) << "reported done, not all written";
         }
         // "% О. К." only when the zone and the names are on the cassette, and nothing else.
         EXPECT_EQ(rig.reporter.lines, done ? std::vector<std::string>{std::string(kOkLine)}
@@ -288,7 +291,7 @@ class SaveCommand final : public MatrixCommand {
     bool runAndCheck(FaultRig& rig) override {
         SCOPED_TRACE(oldFile_ ? "replacing a file" : "a new file");
         const CassetteSave save = rig.session.saveCassette(path_, listing_, rig.reporter);
-        expectOnlyAllowedChanges(cassetteOf(rig.adapter));
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, save.status);
         EXPECT_EQ(save.file, FileOutcome::Done);
         const bool done = save.status == LinkStatus::Ok && save.file == FileOutcome::Done;
@@ -350,9 +353,11 @@ Cassette withImage(const Cassette& cassette, const CassetteImage& image) {
 }
 
 // The names a restore or a format returns are those on the cassette, when it returns any.
-void expectNamesOfTheCassette(const std::optional<ZoneNames>& names, const Cassette& after) {
+void expectNamesOfTheCassette(const std::optional<ZoneNames>& names,
+                              const AdapterEmulator& adapter) {
     if (names) {
-        EXPECT_TRUE(*names == namesOn(after)) << "the names returned are not the cassette's";
+        EXPECT_TRUE(*names == readCatalogFromCassette(adapter))
+            << "the names returned are not the cassette's";
     }
 }
 
@@ -360,7 +365,7 @@ void expectNamesOfTheCassette(const std::optional<ZoneNames>& names, const Casse
 // catalog untouched until every zone is written, names read back or unknown.
 template <typename Result>
 bool checkWholeCassetteWrite(const Result& result, const Cassette& before, const Cassette& wanted,
-                             const Cassette& after, const std::vector<std::string>& lines,
+                             const AdapterEmulator& after, const std::vector<std::string>& lines,
                              std::string_view heading, std::string_view successLine) {
     const int zones = zonesClaimed(lines);
     const bool claimed = endsWith(lines, successLine);
@@ -378,7 +383,7 @@ bool checkWholeCassetteWrite(const Result& result, const Cassette& before, const
     expectNamesOfTheCassette(result.names, after);
     const bool done = result.status == LinkStatus::Ok;
     if (done) {
-        EXPECT_TRUE(after == wanted) << "reported done, not all written";
+        EXPECT_TRUE(sameCassette(after, wanted)) << "reported done, not all written";
         EXPECT_TRUE(result.names.has_value());
     }
     return done;
@@ -398,11 +403,10 @@ class RestoreCommand final : public MatrixCommand {
 
     bool runAndCheck(FaultRig& rig) override {
         const CassetteRestore restore = rig.session.restoreCassette(image_, rig.reporter);
-        const Cassette after = cassetteOf(rig.adapter);
-        expectOnlyAllowedChanges(after);
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, restore.status);
         // "Katalog - OK" says the catalog was written; the read-back after it may still fail.
-        return checkWholeCassetteWrite(restore, before_, wanted_, after, rig.reporter.lines,
+        return checkWholeCassetteWrite(restore, before_, wanted_, rig.adapter, rig.reporter.lines,
                                        kRestoreCassetteLine, kCatalogDoneLine);
     }
 
@@ -421,10 +425,9 @@ class FormatCommand final : public MatrixCommand {
 
     bool runAndCheck(FaultRig& rig) override {
         const CassetteFormat format = rig.session.formatCassette(rig.reporter);
-        const Cassette after = cassetteOf(rig.adapter);
-        expectOnlyAllowedChanges(after);
+        expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, format.status);
-        const bool done = checkWholeCassetteWrite(format, before_, wanted_, after,
+        const bool done = checkWholeCassetteWrite(format, before_, wanted_, rig.adapter,
                                                   rig.reporter.lines, kFormatCassetteLine, kOkLine);
         // "% О. К." only when all of it was done.
         EXPECT_EQ(endsWith(rig.reporter.lines, kOkLine), done);
