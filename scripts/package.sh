@@ -13,4 +13,5 @@ cmake --build "$build" -j "$(nproc)" --target package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/zmu_${version}_$(dpkg --print-architecture).deb"
 [[ -f "$deb" ]] || { echo "package.sh: $deb was not made" >&2; exit 1; }
-echo "Made $deb; install it with: sudo apt install ./$deb"
+[[ "$deb" == /* ]] || deb="./$deb"  # apt takes a path, not a bare file name, for a local .deb
+echo "Made $deb; install it with: sudo apt install $deb"
