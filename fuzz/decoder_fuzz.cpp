@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto slot = static_cast<std::int8_t>(data[2]);
     // Exactly as many words as given, so that a read past them is caught.
     std::vector<std::uint16_t> words((size - kHeaderBytes) / 2);
-    std::memcpy(words.data(), data + kHeaderBytes, words.size() * 2);
+    if (!words.empty()) {  // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(words.data(), data + kHeaderBytes, words.size() * 2);
+    }
 
     for (const zmu::DecodeView view : {zmu::DecodeView::Sentences, zmu::DecodeView::AllFrames}) {
         checkLines(zmu::decodeZone(words, frameCount, slot, view),

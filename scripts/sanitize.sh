@@ -9,8 +9,9 @@ shift || true
 
 scripts/install-deps.sh
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# Assertions on; -O1 and line tables only keep the build short and the reports readable.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+# Assertions on. Without optimisation and with line tables only, the build takes half as long as
+# with -O2; the address sanitizer checks every access at any level.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DZMU_WERROR=ON -DZMU_BUILD_GUI=OFF -DZMU_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" -j "$(nproc)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything with warnings as errors, runs every test, then builds
-# the .deb from the same build and checks it. Usage: scripts/test.sh [build-dir]
+# the .deb from the same build and checks it; then the sanitizer build's tests and a short run of
+# every fuzz target, in build folders of their own. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -11,3 +12,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=O
 cmake --build "$build" -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 scripts/check-package.sh "$build"
+scripts/sanitize.sh "$build-asan"
+scripts/fuzz.sh 20 "$build-fuzz"
