@@ -88,6 +88,7 @@ void TForm1::btnALLrdClick() {
     switch (save.file) {
         case FileOutcome::CannotCreate:
         case FileOutcome::CannotOpen:
+        case FileOutcome::Refused:
             showFileError("Cannot create file %1", fileName);
             return;
         case FileOutcome::CannotWrite:

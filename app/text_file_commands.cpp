@@ -38,6 +38,12 @@ void TForm1::btnKloadClick() {
     mtextTag = 0;
     const TextLoad load = onWorker(
         [&](CommandReporter& reporter) { return session.loadProgramFile(path, reporter); });
+    if (load.file == FileOutcome::Refused) {
+        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                                 QStringLiteral("File %1 %2. Nothing was loaded.")
+                                     .arg(OpenD.fileName, QString::fromStdString(load.problem)));
+        return;
+    }
     if (load.file != FileOutcome::Done) {
         showFileError("Cannot open file %1", OpenD.fileName);
         return;

@@ -38,7 +38,8 @@ struct ZoneWrite {
     LinkStatus status = LinkStatus::Ok;
 };
 
-enum class FileOutcome { Done, CannotCreate, CannotOpen, CannotWrite };
+// Refused: the file was read but is not what the command takes (see the result's problem).
+enum class FileOutcome { Done, CannotCreate, CannotOpen, CannotWrite, Refused };
 
 struct CassetteSave {
     FileOutcome file = FileOutcome::Done;
@@ -73,6 +74,7 @@ struct ImageRead {
 struct TextLoad {
     FileOutcome file = FileOutcome::Done;
     bool parsed = false;
+    std::string problem;  // when Refused: what is wrong with the file, to follow its name
 };
 
 class CassetteSession {
@@ -113,7 +115,8 @@ class CassetteSession {
 
     // --- Text files ----------------------------------------------------------------------------
     // Replaces the text with the file's lines and checks them: the parser's marks, then the load
-    // failure line when they do not parse. A frame number that is not an integer throws.
+    // failure line when they do not parse. A frame number that is not an integer throws. A file
+    // that is not program text (a zero or control byte, over 1 MiB) is refused and the text kept.
     TextLoad loadProgramFile(const std::string& path, CommandReporter& reporter);
     // Writes the text (Windows-1251, CR LF) and replaces the file only once it is complete.
     FileOutcome saveProgramFile(const std::string& path, const std::string& text);

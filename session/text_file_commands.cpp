@@ -11,13 +11,20 @@ namespace zmu {
 
 TextLoad CassetteSession::loadProgramFile(const std::string& path, CommandReporter& reporter) {
     TextLoad load;
-    reporter.clearText();
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes) {
+    const ProgramTextFile file = readProgramTextFile(path);
+    if (file.problem == TextFileProblem::CannotRead) {
+        reporter.clearText();
         load.file = FileOutcome::CannotOpen;
         return load;
     }
-    std::vector<std::string> lines = splitTextLines(*bytes);
+    if (file.problem != TextFileProblem::None) {
+        // A binary file would load as an empty or garbled text: the operator is told instead.
+        load.file = FileOutcome::Refused;
+        load.problem = textFileProblemText(file);
+        return load;
+    }
+    reporter.clearText();
+    std::vector<std::string> lines = splitTextLines(file.bytes);
     reporter.appendLines(lines);
     load.parsed = ParseProgramText(lines, reporter);
     if (!load.parsed) {

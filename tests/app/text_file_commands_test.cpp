@@ -39,6 +39,7 @@ class TextFileCommandsTest : public QObject {
     void loadGivesTheSameLinesWhateverTheLineEnds();
     void zoneTextSavedAndLoadedBackIsUnchanged();
     void loadOfAMissingFileTellsTheUser();
+    void fileThatIsNotTextIsRefusedAndTheTextKept();
     void unparsableFileIsMarkedWithTheFailureLine();
     void badFrameNumberInAFileShowsTheConversionMessage();
     void cancelledDialogsChangeNothing();
@@ -54,8 +55,25 @@ void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds_data() {
     QTest::newRow("CR only") << QByteArray::fromStdString(withLineEnds(lines, "\r"));
     QTest::newRow("no final line end") << QByteArray::fromStdString(
         withLineEnds(lines, "\n").substr(0, withLineEnds(lines, "\n").size() - 1));
-    QTest::newRow("a zero byte ends the text") << QByteArray::fromStdString(
-        withLineEnds(lines, "\r\n") + std::string(1, '\0') + "X2000.5\r\n");
+}
+
+// A binary file would load as an empty text: a zero byte anywhere makes it no program text file.
+void TextFileCommandsTest::fileThatIsNotTextIsRefusedAndTheTextKept() {
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.setMemoText("X100\r\n");
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("A.ZMU"));
+    writeFileBytes(source, withLineEnds(programLines(), "\r\n") + std::string(1, '\0') + "X5\r\n");
+
+    f.dialogs.answerOpen(source);
+    w.btnKload->click();
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    QVERIFY2(f.dialogs.messages()[0].text.startsWith(QStringLiteral("File ") + source +
+                                                     QStringLiteral(" holds a zero byte")),
+             qPrintable(f.dialogs.messages()[0].text));
+    QCOMPARE(w.memoText(), std::string("X100\r\n"));
 }
 
 void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds() {

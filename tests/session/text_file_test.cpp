@@ -54,6 +54,22 @@ TEST(LoadProgramFile, MissingFileClearsTheTextAndSaysSo) {
     EXPECT_TRUE(rig.text.lines.empty());
 }
 
+TEST(LoadProgramFile, FileThatIsNotProgramTextIsRefusedAndTheTextKept) {
+    SessionRig rig;
+    const std::string binary = rig.folder.file("image.zmu");
+    writeFile(binary, std::string("\0\0\x01\x80N1 X1\r\n", 9));
+    const std::string huge = rig.folder.file("huge.TXT");
+    writeFile(huge, std::string(kMaxProgramTextBytes + 1, 'X'));
+    for (const std::string& path : {binary, huge}) {
+        rig.text.lines = {"kept"};
+        const TextLoad load = rig.session.loadProgramFile(path, rig.text);
+        EXPECT_EQ(load.file, FileOutcome::Refused) << path;
+        EXPECT_FALSE(load.problem.empty());
+        EXPECT_EQ(rig.text.lines, std::vector<std::string>{"kept"});
+        EXPECT_EQ(rig.text.clears, 0);
+    }
+}
+
 TEST(SaveProgramFile, WritesTheTextAsItIsAndReplacesAnOldFile) {
     SessionRig rig;
     const std::string path = rig.folder.file("VAL12.TXT");
