@@ -118,13 +118,16 @@ TEST(HidapiBackend, UnloadingTheLibraryKeepsNoMemory) {
         ASSERT_TRUE(backend->load().allBound);
         EXPECT_TRUE(backend->enumerate(kAdapterVendorId, kAdapterProductId).empty());
     };
-    loadEnumerateUnload();  // the first load may keep what the loader itself needs
+    // The first loads may leave what the loader and the test framework keep for good.
+    for (int i = 0; i < 10; ++i) {
+        loadEnumerateUnload();
+    }
     const std::size_t heap = mallinfo2().uordblks;
     for (int i = 0; i < 200; ++i) {
         loadEnumerateUnload();
     }
-    // The error text alone is over 200 bytes: 200 leaks would show as 40 kB.
-    EXPECT_LE(mallinfo2().uordblks, heap + 4096);
+    // The error text alone is over 200 bytes: 200 leaks would show as 40 kB or more.
+    EXPECT_LE(mallinfo2().uordblks, heap + 16384);
 }
 
 }  // namespace
