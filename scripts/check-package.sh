@@ -38,7 +38,7 @@ depends=$(field Depends)
 for package in libhidapi-hidraw0 libc6 libstdc++6 libqt6widgets6 libicu72; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
-[[ "$(field Recommends)" == fonts-wine ]] || fail "Recommends '$(field Recommends)'"
+[[ "$(field Recommends)" == "fonts-dejavu-extra, qt6-translations-l10n, fonts-wine" ]] || fail "Recommends '$(field Recommends)'"
 
 echo "== installed files"
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
