@@ -2,18 +2,13 @@
 
 #include "codec/cp1251.h"
 #include "codec/program_parser.h"
+#include "session/report_lines.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
 #include "tools/zmutool/program_check.h"
 
 namespace zmu::tool {
-
-namespace {
-// What loading a file that does not parse appends: 22 Windows-1251 bytes, 0xA6 the broken bar.
-constexpr std::string_view kLoadFailedLine =
-    "\x25\xA6\x4C\xA6\x4C\x54\x2D\x20\x3D\x2B\x54\x2B\xA6\xA6\x2B\xA6\x3D\x4C\x20\x21\x21\x21";
-}  // namespace
 
 int runCheck(const Args& args, Io io) {
     int exitCode = kExitOk;

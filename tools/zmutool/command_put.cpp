@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "codec/cp1251.h"
+#include "session/report_lines.h"
 #include "storage/buffers.h"
 #include "storage/zone_image.h"
 #include "storage/zone_name.h"
@@ -16,8 +17,6 @@ namespace zmu::tool {
 
 namespace {
 
-// What the zone write appends when the text does not parse.
-constexpr std::string_view kSaveNotPossibleLine = "%SAVE is not possible!!!";
 // How much of the bytes that would be lost a message shows.
 constexpr std::size_t kShownBytes = 24;
 
