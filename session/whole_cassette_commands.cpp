@@ -9,6 +9,7 @@
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"
+#include "storage/zone_name.h"
 
 namespace zmu {
 
@@ -62,7 +63,12 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
     }
     // The block read zeroed the 40 bytes after the catalog; they go into the file with it.
     std::copy_n(buffers_.transferBytes(), kCatalogAreaBytes, image.catalogArea().begin());
-    if (!replaceFileAtomically(path, image.fileBytes(listingNames))) {
+    // A name from the cassette with a line end in it must not add a false row to the listing.
+    ZoneNames listed = listingNames;
+    for (std::string& name : listed) {
+        name = escapeControlCharacters(name);
+    }
+    if (!replaceFileAtomically(path, image.fileBytes(listed))) {
         save.file = FileOutcome::CannotWrite;
         return save;
     }

@@ -68,6 +68,17 @@ TEST(SaveCassette, WritesEveryZoneTheCatalogAndTheListing) {
     EXPECT_FALSE(fileExists(path + ".partial"));
 }
 
+TEST(SaveCassette, ControlCharactersOfANameAreEscapedInTheListing) {
+    SessionRig rig;
+    const std::string path = rig.folder.file("names.zmu");
+    ZoneNames listing;
+    listing[0] = "A\r\nZone - 99    Prog - FALSE";
+    ASSERT_EQ(rig.session.saveCassette(path, listing, rig.text).status, LinkStatus::Ok);
+    const std::string bytes = readFile(path);
+    EXPECT_NE(bytes.find("Prog - A\\x0D\\x0AZone - 99"), std::string::npos);
+    EXPECT_EQ(bytes.find("\r\nZone - 99"), std::string::npos);
+}
+
 TEST(SaveCassette, EmptyCassetteGivesTheSmallestImage) {
     SessionRig rig;
     const std::string path = rig.folder.file("empty.zmu");
