@@ -11,8 +11,8 @@
 #include "fuzz/fuzz_check.h"
 #include "storage/cassette_image.h"
 #include "storage/zone_name.h"
+#include "storage/zone_state.h"
 #include "tools/zmutool/image_listing.h"
-#include "tools/zmutool/zone_state.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(zmu::cp1251::fromUtf8(zmu::cp1251::toUtf8(shown)) == shown,
               "a shown name survives the trip to the terminal's UTF-8");
     }
-    const zmu::tool::ZoneState state = zmu::tool::zoneState(image->zone(0));
-    check(!zmu::tool::zoneStateText(state).empty(), "every zone state has its text");
+    const zmu::ZoneState state = zmu::zoneState(image->zone(0));
+    check(!zmu::zoneStateText(state).empty(), "every zone state has its text");
 
     // put: what would be lost is counted within the file, and what put writes loses nothing.
     const std::size_t kept = zmu::tool::endOfDataAndListing(file);

@@ -1,10 +1,10 @@
 #include "codec/cp1251.h"
 #include "storage/zone_name.h"
+#include "storage/zone_state.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
 #include "tools/zmutool/zone_label.h"
-#include "tools/zmutool/zone_state.h"
 
 namespace zmu::tool {
 
