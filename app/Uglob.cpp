@@ -29,6 +29,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "app/captions.h"
@@ -463,6 +464,10 @@ void TForm1::showException(const QString& message) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), message);
 }
 
+std::array<QWidget*, 9> TForm1::commandControls() const {
+    return {TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto};
+}
+
 void TForm1::lockControls() {
     if (controlsLocked_) {
         return;
@@ -471,8 +476,7 @@ void TForm1::lockControls() {
     focusBeforeLock_ = QApplication::focusWidget();
     // Disabled controls drop the clicks and keys that arrive while the command runs. The text
     // area stays scrollable and selectable.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto}) {
+    for (QWidget* control : commandControls()) {
         control->setEnabled(false);
     }
     mtext->setReadOnly(true);
@@ -483,8 +487,7 @@ void TForm1::unlockControls() {
         return;
     }
     controlsLocked_ = false;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto}) {
+    for (QWidget* control : commandControls()) {
         control->setEnabled(true);
     }
     mtext->setReadOnly(false);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +168,8 @@ class TForm1 : public QWidget, private CommandReporter {
     auto onWorker(Job&& job) {
         return runner_.run(std::forward<Job>(job));
     }
+    // The controls a running command disables: the zone list, the command buttons, the check box.
+    std::array<QWidget*, 9> commandControls() const;
     void lockControls();
     void unlockControls();
 

@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "session/cassette_session.h"
-#include "session/file_target.h"
 #include "session/report_lines.h"
 #include "storage/file_io.h"
 #include "storage/text_file.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "session/cassette_session.h"
-#include "session/file_target.h"
 #include "session/report_lines.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"

@@ -131,6 +131,14 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+bool canCreateFileAt(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return false;
+    }
+    return ::access(folderOf(path).c_str(), W_OK | X_OK) == 0;
+}
+
 bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
     std::string tempPath;
     const int fd = createTemporaryNextTo(path, tempPath);

@@ -39,6 +39,11 @@ class OutputFile {
     bool failed_ = false;
 };
 
+// True when the folder of path takes new files and path names a plain file or nothing yet (never
+// a folder, a device or a pipe, which replaceFileAtomically would destroy). Asked before a command
+// does other work, so that a save that cannot end well does not start.
+bool canCreateFileAt(const std::string& path);
+
 // Writes bytes to a temporary file next to path and renames it over path, so an interrupted run
 // leaves the old file whole.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes);

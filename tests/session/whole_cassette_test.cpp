@@ -1,8 +1,6 @@
 // Saving the whole cassette to an image file, restoring it and formatting it.
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 
@@ -11,6 +9,7 @@
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"
 #include "tests/session/session_rig.h"
+#include "tests/support/file_size_limit.h"
 
 namespace zmu::test {
 namespace {
@@ -119,28 +118,6 @@ TEST(SaveCassette, LinkFailureKeepsTheOldFileAndTheZonesReadBesideIt) {
         EXPECT_FALSE(rig.session.link().hasDevice());
     }
 }
-
-// A disk that fills up: the process may write no file larger than limit bytes while it lives.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-        rlimit limited = saved_;
-        limited.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(SaveCassette, DiskFullLeavesTheOldFileWhole) {
     SessionRig rig;

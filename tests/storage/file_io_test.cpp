@@ -1,19 +1,19 @@
 #include "storage/file_io.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "temp_dir.h"
+#include "tests/support/file_size_limit.h"
 
 namespace zmu {
 namespace {
 
+using zmu::test::FileSizeLimit;
 using zmu::testing::TempDir;
 
 void writeFile(const std::string& path, std::string_view bytes) {
@@ -121,28 +121,6 @@ TEST(ReplaceFileAtomically, PathThatIsAFolderFailsAndLeavesItAndNoTemporaryFile)
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
-
-// A file size limit makes the write fail half way, as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(ReplaceFileAtomically, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     TempDir dir;
