@@ -29,22 +29,27 @@ constexpr std::size_t kBcdDigits = 6;
 class TokenReader {
   public:
     EncodedToken read(std::string_view token) {
-        for (auto it = token.rbegin(); it != token.rend(); ++it) {
-            const char c = *it;
+        for (std::size_t i = token.size(); i-- > 0;) {
+            const char c = token[i];
             if (c == '*') {
                 // Takes no digit position.
                 frame_.control &= static_cast<std::uint16_t>(~kEndOfSentenceBit);
                 continue;
             }
             if (!apply(c)) {
-                return {frame_, true};
+                const TokenRejection why = bcdOverflow_ && isBcdLetter(c)
+                                               ? TokenRejection::TooManyBcdDigits
+                                               : TokenRejection::CharacterNotAllowed;
+                return {frame_, why, i};
             }
             ++position_;
         }
-        return {frame_, false};
+        return {frame_, TokenRejection::None, 0};
     }
 
   private:
+    static bool isBcdLetter(char c) { return c == 'G' || c == 'M' || c == 'S' || c == 'T'; }
+
     bool apply(char c) {
         switch (c) {
             case '"':

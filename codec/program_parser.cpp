@@ -102,7 +102,7 @@ class ProgramParser {
             return;
         }
         EncodedToken encoded = encodeFrameToken(token);
-        if (encoded.rejected) {
+        if (encoded.rejected()) {
             reportError();
         }
         if (sentenceGoesOn) {
