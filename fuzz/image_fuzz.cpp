@@ -12,7 +12,7 @@
 #include "storage/cassette_image.h"
 #include "storage/zone_name.h"
 #include "storage/zone_state.h"
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!zmu::zoneStateText(state).empty(), "every zone state has its text");
 
     // put: what would be lost is counted within the file, and what put writes loses nothing.
-    const std::size_t kept = zmu::tool::endOfDataAndListing(file);
+    const std::size_t kept = zmu::endOfDataAndListing(file);
     check(kept >= zmu::kImageDataBytes && kept <= file.size(),
           "the data and listing lie within the file");
-    const std::string rewritten = image->fileBytes(zmu::tool::listingNames(names));
-    check(zmu::tool::endOfDataAndListing(rewritten) == rewritten.size(),
+    const std::string rewritten = image->fileBytes(zmu::listingNames(names));
+    check(zmu::endOfDataAndListing(rewritten) == rewritten.size(),
           "the listing that put writes is always read back whole");
-    check(rewritten.size() <= zmu::tool::kLargestImageFileBytes,
+    check(rewritten.size() <= zmu::kLargestImageFileBytes,
           "what put writes is no larger than the largest image file");
     check(std::string_view(rewritten).substr(0, zmu::kImageDataBytes) ==
               std::string_view(file).substr(0, zmu::kImageDataBytes),

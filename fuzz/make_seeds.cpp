@@ -16,7 +16,7 @@
 #include "storage/cassette_image.h"
 #include "storage/text_file.h"
 #include "storage/zone_image.h"
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     writeSeed(root / "names", "demo_names.bin", nameRecords);
 
     // Image input: zone 101's image, then the file from the catalog area on.
-    const std::string file = demo.fileBytes(zmu::tool::listingNames(names));
+    const std::string file = demo.fileBytes(zmu::listingNames(names));
     const std::string zone101(reinterpret_cast<const char*>(demo.zone(0).data()),
                               zmu::kZoneImageBytes);
     writeSeed(root / "image", "demo.bin", zone101 + file.substr(zmu::kImageCatalogOffset));

@@ -83,6 +83,7 @@ struct AdapterEmulator::Impl {
     bool busyForever = false;
     std::vector<std::uint16_t> failingWriteBlocks;
     std::function<void(int)> hook;
+    std::function<bool(std::uint16_t, const Block&)> commitHandler;
 
     std::vector<LogEntry> log;
     bool logging = true;
@@ -158,8 +159,8 @@ struct AdapterEmulator::Impl {
         const bool fails =
             !cassetteInserted || std::find(failingWriteBlocks.begin(), failingWriteBlocks.end(),
                                            commitBlock) != failingWriteBlocks.end();
-        lastCommitFailed = fails;
-        if (!fails) {
+        lastCommitFailed = fails || (commitHandler && !commitHandler(commitBlock, commitBytes));
+        if (!lastCommitFailed) {
             cassette[commitBlock] = commitBytes;
             if (logging) {
                 committed.push_back(commitBlock);
@@ -441,6 +442,11 @@ void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
 }
 void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
     impl_->hook = std::move(hook);
+}
+
+void AdapterEmulator::setCommitHandler(
+    std::function<bool(std::uint16_t block, const Block& bytes)> handler) {
+    impl_->commitHandler = std::move(handler);
 }
 
 void AdapterEmulator::setLogging(bool on) {

@@ -90,6 +90,12 @@ class AdapterEmulator final : public HidBackend {
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
 
+    // --- Keeping the cassette elsewhere
+    // ------------------------------------------------------------ Called as a commit finishes,
+    // before the block is stored: a cassette kept in a file writes it there. False fails the commit
+    // (status bit 2) and leaves the block as it was.
+    void setCommitHandler(std::function<bool(std::uint16_t block, const Block& bytes)> handler);
+
     // --- The log --------------------------------------------------------------------------------
     // On by default; a long-running user (the demo) turns it off so that memory stays flat.
     void setLogging(bool on);

@@ -6,9 +6,9 @@
 #include "session/report_lines.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
+#include "storage/image_listing.h"
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"
-#include "storage/zone_name.h"
 
 namespace zmu {
 
@@ -62,12 +62,7 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
     }
     // The block read zeroed the 40 bytes after the catalog; they go into the file with it.
     std::copy_n(buffers_.transferBytes(), kCatalogAreaBytes, image.catalogArea().begin());
-    // A name from the cassette with a line end in it must not add a false row to the listing.
-    ZoneNames listed = listingNames;
-    for (std::string& name : listed) {
-        name = escapeControlCharacters(name);
-    }
-    if (!replaceFileAtomically(path, image.fileBytes(listed))) {
+    if (!replaceFileAtomically(path, image.fileBytes(zmu::listingNames(listingNames)))) {
         save.file = FileOutcome::CannotWrite;
         return save;
     }

@@ -139,7 +139,8 @@ bool canCreateFileAt(const std::string& path) {
     return ::access(folderOf(path).c_str(), W_OK | X_OK) == 0;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const std::function<bool()>& beforeRename) {
     std::string tempPath;
     const int fd = createTemporaryNextTo(path, tempPath);
     if (fd < 0) {
@@ -153,6 +154,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    ok = ok && (!beforeRename || beforeRename());
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tempPath.c_str());

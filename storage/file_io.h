@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +46,11 @@ class OutputFile {
 bool canCreateFileAt(const std::string& path);
 
 // Writes bytes to a temporary file next to path and renames it over path, so an interrupted run
-// leaves the old file whole.
-bool replaceFileAtomically(const std::string& path, std::string_view bytes);
+// leaves the old file whole. beforeRename, when given, runs once the new file is complete and
+// synced, just before the rename: false abandons the replacement. Tests interrupt a replacement
+// there, where a crash would.
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const std::function<bool()>& beforeRename = {});
 
 // Writes bytes into a file that exists and is not replaced by renaming: a FIFO, a terminal or a
 // character device such as /dev/null. It is opened for writing only, neither created nor

@@ -2,7 +2,7 @@
 // be lost, so it leaves such a file alone unless --force.
 #include "storage/image_file.h"
 #include "tool_fixture.h"
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 
 namespace zmu::tool::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 #include "tools/zmutool/program_check.h"
 #include "tools/zmutool/zone_label.h"
 

@@ -9,7 +9,7 @@
 #include "storage/image_file.h"
 #include "storage/text_file.h"
 #include "tools/zmutool/exit_codes.h"
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 
 namespace zmu::tool {
 

@@ -1,11 +1,11 @@
-#include "tools/zmutool/image_listing.h"
+#include "storage/image_listing.h"
 
 #include <cstdio>
 #include <string>
 
 #include "storage/zone_name.h"
 
-namespace zmu::tool {
+namespace zmu {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::size_t endOfDataAndListing(std::string_view fileBytes) {
     return kImageDataBytes + pos;
 }
 
-}  // namespace zmu::tool
+}  // namespace zmu

@@ -9,7 +9,7 @@
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
 
-namespace zmu::tool {
+namespace zmu {
 
 // The longest name a listing row holds: the window's name box takes 255 characters, a name taken
 // from a file name is at most 255 bytes, and a catalog name with every byte escaped 120.
@@ -30,4 +30,4 @@ ZoneNames listingNames(const ZoneNames& names);
 // Bytes after the data that do not start a listing count from the end of the data.
 std::size_t endOfDataAndListing(std::string_view fileBytes);
 
-}  // namespace zmu::tool
+}  // namespace zmu
