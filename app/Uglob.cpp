@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -400,7 +401,16 @@ void TForm1::btnLangClick() {
     applicationTitle_ = QString::fromUtf8(set.window);
     // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
     useQtTranslations(langFlag == 1);
-    setWindowTitle(applicationTitle_);
+    QString title = applicationTitle_;
+    if (env_.image) {
+        // An image file must never pass for the cassette itself.
+        title += QStringLiteral(" \u2014 ") + QFileInfo(env_.image->path).fileName();
+        if (!env_.image->readOnlyReason.isEmpty()) {
+            title +=
+                langFlag == 1 ? QStringLiteral(" (только чтение)") : QStringLiteral(" (read-only)");
+        }
+    }
+    setWindowTitle(title);
     btnALLclea->setText(QString::fromUtf8(set.btnALLclea));
     btnALLrd->setText(QString::fromUtf8(set.btnALLrd));
     btnALLwr->setText(QString::fromUtf8(set.btnALLwr));
@@ -415,6 +425,18 @@ void TForm1::btnLangClick() {
     TAB->setColumnWidth(1, kProgramColumnWidth);
     setHeading(1, QString::fromUtf8(set.programHeading));
     langFlag = ~langFlag;
+}
+
+bool TForm1::refuseReadOnlyImage() {
+    if (!env_.image || env_.image->readOnlyReason.isEmpty()) {
+        return false;
+    }
+    env_.dialogs.showMessage(
+        this, MessageKind::Error, applicationTitle_,
+        QStringLiteral("The cassette image %1 is open read-only: %2. "
+                       "Nothing was changed.")
+            .arg(QDir::toNativeSeparators(env_.image->path), env_.image->readOnlyReason));
+    return true;
 }
 
 void TForm1::useQtTranslations(bool russian) {

@@ -32,6 +32,13 @@ class QTranslator;
 
 namespace zmu {
 
+// The cassette image file that the window works on in place of a cassette.
+struct OfflineImage {
+    QString path;
+    // Why changes cannot be written to the file; empty when they are.
+    QString readOnlyReason;
+};
+
 // What the window needs from the world outside the program.
 struct WindowEnvironment {
     HidBackend& hid;
@@ -42,6 +49,8 @@ struct WindowEnvironment {
     QString startFolder;
     // Keeps the folder of a file chosen in a dialog for the next run.
     std::function<void(const QString& folder)> rememberFolder;
+    // Set when the "cassette" is an image file, which the title then names.
+    std::optional<OfflineImage> image = std::nullopt;
 };
 
 // The window is a view of the cassette session: its handlers ask the dialogs, run the session's
@@ -138,6 +147,9 @@ class TForm1 : public QWidget, private CommandReporter {
     void setIndicator(QLabel* indicator, IndicatorColour colour);
     void showIndicators(IndicatorColours colours);
     void showNames(const std::optional<ZoneNames>& names);
+    // For a command that would change the cassette: true, after saying so, when the cassette is
+    // an image file open read-only.
+    bool refuseReadOnlyImage();
     void showFileError(const char* what, const QString& fileName);
     // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
     // open in from now on, also in later runs.

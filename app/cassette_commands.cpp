@@ -110,6 +110,9 @@ void TForm1::btnALLrdClick() {
 }
 
 void TForm1::btnALLwrClick() {
+    if (refuseReadOnlyImage()) {
+        return;
+    }
     if (!mayDiscardEdits()) {
         return;
     }
@@ -157,6 +160,9 @@ void TForm1::btnALLwrClick() {
 }
 
 void TForm1::btnALLcleaClick() {
+    if (refuseReadOnlyImage()) {
+        return;
+    }
     if (!mayDiscardEdits()) {
         return;
     }

@@ -1,11 +1,14 @@
 #include "app/run_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
@@ -13,6 +16,8 @@
 #include "app/qt_dialogs.h"
 #include "app/window_style.h"
 #include "link/clock.h"
+#include "session/offline_cassette.h"
+#include "storage/image_file_store.h"
 #include "zmu_version.h"
 
 namespace zmu {
@@ -20,9 +25,16 @@ namespace zmu {
 namespace {
 
 constexpr std::string_view kOptionsHelp = R"(
+With IMAGE (a cassette image file, *.zmu) the window works on the image as if it
+were the cassette, without the adapter: every command reads and writes the image,
+and each change is written to the file at once. While the window has the image
+open, no other window or zmutool can change it. A file marked read-only opens
+read-only.
+
 Options:
-  -h, --help       print this help and exit
-  -v, --version    print the version and exit
+      --image IMAGE  the same as giving IMAGE alone
+  -h, --help         print this help and exit
+  -v, --version      print the version and exit
 
 The options every Qt program takes are accepted as well, such as -platform NAME
 (xcb, wayland or offscreen), -style STYLE and -display DISPLAY; any other
@@ -34,7 +46,7 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            std::cout << "Usage: " << program.name << " [OPTION]...\n"
+            std::cout << "Usage: " << program.name << " [OPTION]... [IMAGE]\n"
                       << program.summary << kOptionsHelp << std::flush;
             return std::cout ? 0 : 2;
         }
@@ -44,6 +56,31 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
         }
     }
     return std::nullopt;
+}
+
+// The image file named on the command line (what Qt left of it), or nullopt for none; false when
+// the arguments are not understood.
+bool imageArgument(int argc, char* argv[], std::optional<std::string>& image) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) {
+        return true;
+    }
+    if (arguments.size() == 2 && arguments[0] == "--image") {
+        image = std::string(arguments[1]);
+        return true;
+    }
+    if (arguments.size() == 1 && !arguments[0].starts_with('-')) {
+        image = std::string(arguments[0]);
+        return true;
+    }
+    return false;
+}
+
+// The message for an image that cannot stand for the cassette; problem ends a sentence about it.
+QString imageRefusal(const std::string& path, const std::string& problem) {
+    return QStringLiteral("The cassette image %1 cannot be opened: it %2.")
+        .arg(QDir::toNativeSeparators(QString::fromStdString(path)),
+             QString::fromStdString(problem));
 }
 
 }  // namespace
@@ -57,9 +94,10 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     // The desktop entry of the same name gives the window its icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.name));
     const QApplication application(argc, argv);  // takes Qt's own options out of argv
-    if (argc > 1) {
-        std::cerr << program.name << ": unknown argument '" << argv[1] << "' (see '" << program.name
-                  << " --help')\n";
+    std::optional<std::string> imagePath;
+    if (!imageArgument(argc, argv, imagePath)) {
+        std::cerr << program.name << ": unknown argument '" << argv[argc > 2 ? 2 : 1] << "' (see '"
+                  << program.name << " --help')\n";
         return 2;
     }
     QApplication::setApplicationDisplayName(QString());  // the window sets its caption as title
@@ -68,11 +106,29 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
 
     QtDialogs dialogs;
     try {
-        const std::unique_ptr<HidBackend> hid = makeBackend();
+        std::unique_ptr<HidBackend> hid;
+        std::optional<OfflineImage> offline;
+        if (imagePath) {
+            std::string problem;
+            std::optional<ImageFileStore> store =
+                ImageFileStore::open(*imagePath, program.name, problem);
+            if (!store) {
+                const QString message = imageRefusal(*imagePath, problem);
+                std::cerr << program.name << ": " << message.toStdString() << '\n';
+                dialogs.showMessage(nullptr, MessageKind::Error, QString::fromLatin1(program.name),
+                                    message);
+                return 1;
+            }
+            offline = OfflineImage{QString::fromStdString(store->path()),
+                                   QString::fromStdString(store->readOnlyReason())};
+            hid = adapterOnImageFile(std::make_shared<ImageFileStore>(std::move(*store)));
+        } else {
+            hid = makeBackend();
+        }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
-                                        rememberLastUsedFolder});
+                                        rememberLastUsedFolder, offline});
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -17,9 +17,11 @@ struct WindowProgram {
 
 // Answers --help and --version on standard output without opening a window (so they work with no
 // display), and refuses any argument that neither Qt nor the program knows. Otherwise runs the
-// window on the backend that makeBackend returns until the window closes. An exception escaping
-// the start (the backend's or the window's construction) is shown in an error box.
-// Returns the process's exit code: 2 for a refused argument, otherwise 0.
+// window until it closes: on a cassette image file when the command line names one, else on the
+// backend that makeBackend returns. An exception escaping the start (the backend's or the window's
+// construction) is shown in an error box. Returns the process's exit code: 2 for a refused
+// argument, 1 for an image file that cannot be opened (after an error box and a line on standard
+// error), otherwise 0.
 int runWindow(int& argc, char* argv[], const WindowProgram& program,
               const std::function<std::unique_ptr<HidBackend>()>& makeBackend);
 

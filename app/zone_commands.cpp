@@ -113,6 +113,9 @@ bool TForm1::textCanBeStored() {
 }
 
 void TForm1::btnKwrClick() {
+    if (refuseReadOnlyImage()) {
+        return;
+    }
     if (namesUnknown_) {
         // The catalog is written whole: the other zones' names must be known first.
         ReadCatalog();
