@@ -20,8 +20,10 @@ enum class DiagnosticReason {
     // Errors.
     CharacterNotAllowed,    // subject: the character
     FrameNumberNotInteger,  // subject: the frame number token ("N1A")
-    FramePastZoneEnd,       // a frame number or a frame beyond frame 999; subject: the token
-    TooManyBcdDigits,       // a G, M, S or T number of more than six digits; subject: the token
+    FramePastZoneEnd,       // a frame number beyond frame 999 (subject: the token), or frames
+                            // that run past it (subject: from the first lost frame to the last)
+    TooManyBcdDigits,       // a G, M, S or T number of more than six digits; subject: the letter
+                            // and the rest of its token ("G1234567")
 
     // Why a character is not allowed, where it is a likely slip; these are errors too.
     CyrillicLookAlike,  // subject: the Cyrillic letter; hint: the Latin letter or digit meant
@@ -29,12 +31,13 @@ enum class DiagnosticReason {
     DashForMinus,       // an en or em dash standing for "-"
     DecimalSeparator,   // "." or "," in a number: NC-31 numbers are whole units
     NotAFlag,           // "~", "@", "+" and the like: the flags are # " > <
-    Utf8Text,           // bytes of UTF-8 text read as Windows-1251
+    Utf8Text,           // bytes of UTF-8 text read as Windows-1251; subject: the bytes of the
+                        // character, hint: that character in Windows-1251 where it has one
 
     // Warnings.
-    LetterStandsAlone,       // "X 2000": X gets 0 and 2000 is a frame of its own
-    FrameNumberStandsAlone,  // "N 10 X2000": the frame number is lost
-    LineSkippedBySign,       // "%" or "^" in a comment drops the whole line
+    LetterStandsAlone,       // "X 2000": X gets 0 and 2000 is a frame of its own; hint "X2000"
+    FrameNumberStandsAlone,  // "N 10 X2000": the frame number is lost; subject "N 10", hint "N10"
+    LineSkippedBySign,       // "%" or "^" in a comment (or after frames) drops the whole line
     ByteOrderMark,           // the text starts with a UTF-8 byte-order mark
     Utf8Comment,             // a comment in UTF-8: it reads as other letters
 };
@@ -55,7 +58,8 @@ struct ProgramDiagnostic {
 // the rest of the text is checked as if that line had no frame number.
 std::vector<ProgramDiagnostic> checkProgramText(const std::vector<std::string>& lines);
 
-// The reason in English, for the command-line tool: one short sentence, no line end.
+// The reason in English, for the command-line tool: one short sentence, no line end. It quotes the
+// subject and hint, so like them it is Windows-1251 bytes.
 std::string diagnosticMessage(const ProgramDiagnostic& diagnostic);
 
 }  // namespace zmu

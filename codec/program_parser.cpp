@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "codec/cp1251.h"
 #include "codec/frame.h"
@@ -19,16 +21,16 @@ namespace {
 constexpr std::size_t kZoneFrames = 1000;
 
 // A decimal integer within the signed 32-bit range, digits only: the frame number's text always
-// starts with the "0" that replaced its "N", so no sign can come first.
-std::int64_t strictFrameNumber(std::string_view text) {
+// starts with the "0" that replaced its "N", so no sign can come first. nullopt for any other text.
+std::optional<std::int64_t> strictFrameNumber(std::string_view text) {
     std::int64_t number = 0;
     for (char c : text) {
         if (c < '0' || c > '9') {
-            throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+            return std::nullopt;
         }
         number = number * 10 + (c - '0');
         if (number > std::numeric_limits<std::int32_t>::max()) {
-            throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+            return std::nullopt;
         }
     }
     return number;
@@ -36,15 +38,17 @@ std::int64_t strictFrameNumber(std::string_view text) {
 
 class ProgramParser {
   public:
-    ProgramParser(std::span<std::uint16_t> buffer, std::vector<std::string>& errorLines)
+    ProgramParser(std::span<std::uint16_t> buffer, std::vector<std::string>& errorLines,
+                  std::vector<ProgramDiagnostic>* diagnostics)
         : buffer_(buffer.first(std::min<std::size_t>(buffer.size(), 2 * kParseBufferFrames))),
           frameLimit_(std::min(kZoneFrames, buffer_.size() / 2)),
-          errorLines_(errorLines) {}
+          errorLines_(errorLines),
+          diagnostics_(diagnostics) {}
 
     bool parse(const std::vector<std::string>& lines) {
         fillWithEmptyFrames();
-        for (const std::string& line : lines) {
-            parseLine(line);
+        for (lineIndex_ = 0; lineIndex_ < lines.size(); ++lineIndex_) {
+            parseLine(lines[lineIndex_]);
         }
         return ok_;
     }
@@ -65,9 +69,12 @@ class ProgramParser {
         if (trimmed.empty() || trimmed.front() == '(') {
             return;
         }
+        rawLine_ = rawLine;
+        lineStart_ = static_cast<std::size_t>(trimmed.data() - rawLine.data());
         lineText_.assign(trimmed);
         cp1251::toUpperInPlace(lineText_);
         lineReported_ = false;
+        linePastZoneMarked_ = false;
         program_line::splitTokens(lineText_, tokens_);
 
         std::size_t firstFrameToken = 0;
@@ -85,25 +92,48 @@ class ProgramParser {
     void moveToFrameNumber(std::string_view token) {
         numberText_.assign("0");
         numberText_.append(token.substr(1));
-        const std::int64_t number = strictFrameNumber(numberText_);
-        if (number >= static_cast<std::int64_t>(frameLimit_)) {
-            reportError();
+        const std::optional<std::int64_t> number = strictFrameNumber(numberText_);
+        if (!number) {
+            if (diagnostics_ == nullptr) {
+                throw ConversionError("'" + numberText_ + "' is not a valid integer value");
+            }
+            // Checking goes on past it, reading the line's frames where they would have gone
+            // without the number.
+            note(DiagnosticReason::FrameNumberNotInteger, token, 0, token.size());
+            return;
+        }
+        if (*number >= static_cast<std::int64_t>(frameLimit_)) {
+            linePastZoneMarked_ = true;
+            reportError(DiagnosticReason::FramePastZoneEnd, token, 0, token.size());
         }
         // The frames skipped over are empty already: nothing at or after the next frame index has
         // been written in this parse.
         const auto target = static_cast<std::size_t>(
-            std::min<std::int64_t>(number, static_cast<std::int64_t>(frameLimit_)));
+            std::min<std::int64_t>(*number, static_cast<std::int64_t>(frameLimit_)));
         nextFrame_ = std::max(nextFrame_, target);
     }
 
     void encodeToken(std::string_view token, bool sentenceGoesOn) {
         if (nextFrame_ >= frameLimit_) {
-            reportError();
+            // One mark says it for the line: from the first frame lost to the end of the last one,
+            // unless the line's frame number past the zone has said it already.
+            if (linePastZoneMarked_) {
+                reportError();
+            } else {
+                const std::string_view last = tokens_.back();
+                const auto end = static_cast<std::size_t>(last.data() + last.size() - token.data());
+                reportError(DiagnosticReason::FramePastZoneEnd, token, 0, end);
+                linePastZoneMarked_ = true;
+            }
             return;
         }
         EncodedToken encoded = encodeFrameToken(token);
-        if (encoded.rejected()) {
-            reportError();
+        if (encoded.rejection == TokenRejection::CharacterNotAllowed) {
+            reportError(DiagnosticReason::CharacterNotAllowed, token, encoded.rejectedAt, 1);
+        } else if (encoded.rejection == TokenRejection::TooManyBcdDigits) {
+            // The letter and the number it could not store.
+            reportError(DiagnosticReason::TooManyBcdDigits, token, encoded.rejectedAt,
+                        token.size() - encoded.rejectedAt);
         }
         if (sentenceGoesOn) {
             encoded.frame.control &= static_cast<std::uint16_t>(~kEndOfSentenceBit);
@@ -124,12 +154,43 @@ class ProgramParser {
         errorLines_.push_back("%???? " + lineText_);
     }
 
+    void reportError(DiagnosticReason reason, std::string_view token, std::size_t at,
+                     std::size_t length) {
+        reportError();
+        note(reason, token, at, length);
+    }
+
+    // Records why and where, when a caller asked for it. token points into lineText_, which has
+    // the length of the trimmed line, so its offset there plus the trimmed leading bytes is its
+    // column in the line as given; the subject is taken from that line, as the operator wrote it.
+    void note(DiagnosticReason reason, std::string_view token, std::size_t at, std::size_t length) {
+        if (diagnostics_ == nullptr) {
+            return;
+        }
+        const std::size_t column =
+            lineStart_ + static_cast<std::size_t>(token.data() - lineText_.data()) + at;
+        ProgramDiagnostic diagnostic;
+        diagnostic.severity = DiagnosticSeverity::Error;
+        diagnostic.reason = reason;
+        diagnostic.line = lineIndex_;
+        diagnostic.column = column;
+        // An empty token stands right before "(": its mark covers that one character.
+        diagnostic.length = std::max<std::size_t>(length, 1);
+        diagnostic.subject.assign(rawLine_.substr(column, length));
+        diagnostics_->push_back(std::move(diagnostic));
+    }
+
     std::span<std::uint16_t> buffer_;
     const std::size_t frameLimit_;
     std::vector<std::string>& errorLines_;
+    std::vector<ProgramDiagnostic>* diagnostics_;
     std::size_t nextFrame_ = 0;
     bool ok_ = true;
     bool lineReported_ = false;
+    bool linePastZoneMarked_ = false;  // this line's frames past the zone have been marked
+    std::size_t lineIndex_ = 0;
+    std::string_view rawLine_;
+    std::size_t lineStart_ = 0;  // leading bytes that trimming dropped
     std::string lineText_;
     std::string numberText_;
     std::vector<std::string_view> tokens_;
@@ -139,7 +200,13 @@ class ProgramParser {
 
 bool parseProgramText(const std::vector<std::string>& lines, std::span<std::uint16_t> parseBuffer,
                       std::vector<std::string>& errorLines) {
-    return ProgramParser(parseBuffer, errorLines).parse(lines);
+    return ProgramParser(parseBuffer, errorLines, nullptr).parse(lines);
+}
+
+bool parseProgramText(const std::vector<std::string>& lines, std::span<std::uint16_t> parseBuffer,
+                      std::vector<std::string>& errorLines,
+                      std::vector<ProgramDiagnostic>& diagnostics) {
+    return ProgramParser(parseBuffer, errorLines, &diagnostics).parse(lines);
 }
 
 }  // namespace zmu

@@ -1,0 +1,119 @@
+#include "codec/diagnostic_utf8.h"
+
+#include <algorithm>
+
+#include "codec/cp1251.h"
+
+namespace zmu::diagnostic_utf8 {
+
+namespace {
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+Sequence sequenceAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) {
+        return {};
+    }
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    char32_t character = 0;
+    char32_t smallest = 0;  // below it the sequence is overlong
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        character = lead & 0x1Fu;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        character = lead & 0x0Fu;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        character = lead & 0x07u;
+        smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() - pos < length) {
+        return {};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        if (!isContinuation(byte)) {
+            return {};
+        }
+        character = (character << 6) | (byte & 0x3Fu);
+    }
+    if (character < smallest || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF)) {
+        return {};
+    }
+    return {pos, length, character};
+}
+
+Sequence sequenceHolding(std::string_view text, std::size_t pos) {
+    const std::size_t earliest = pos >= 3 ? pos - 3 : 0;
+    for (std::size_t start = pos + 1; start-- > earliest;) {
+        const Sequence sequence = sequenceAt(text, start);
+        if (sequence.length != 0 && start + sequence.length > pos) {
+            return sequence;
+        }
+    }
+    return {};
+}
+
+bool isLikelyCharacter(char32_t c) {
+    return (c >= 0xA0 && c <= 0xFF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x2010 && c <= 0x206F) ||
+           c == 0x2116 || c == 0x2212 || c == 0xFEFF;
+}
+
+std::size_t likelySequences(std::string_view text) {
+    std::size_t likely = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const Sequence sequence = sequenceAt(text, pos);
+        if (sequence.length == 0) {
+            return 0;
+        }
+        likely += isLikelyCharacter(sequence.character) ? 1 : 0;
+        pos += sequence.length;
+    }
+    return likely;
+}
+
+bool isUtf8Text(const std::vector<std::string>& lines) {
+    if (!lines.empty() && lines.front().starts_with(kByteOrderMark)) {
+        return true;
+    }
+    std::size_t likely = 0;
+    for (const std::string& line : lines) {
+        const bool plainAscii = std::all_of(
+            line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (plainAscii) {
+            continue;
+        }
+        const std::size_t inLine = likelySequences(line);
+        if (inLine == 0) {
+            return false;
+        }
+        likely += inLine;
+    }
+    return likely > 0;
+}
+
+std::string inCodePage(const Sequence& sequence, std::string_view text) {
+    std::string character = cp1251::fromUtf8(text.substr(sequence.start, sequence.length));
+    // The code page's stand-in for a character it lacks.
+    if (character == "\x1A") {
+        return {};
+    }
+    return character;
+}
+
+}  // namespace zmu::diagnostic_utf8
