@@ -46,7 +46,12 @@ std::string thisProcess(const std::string& holder) {
 }  // namespace
 
 std::string ImageFileLock::lockPathFor(const std::string& imagePath) {
-    const std::filesystem::path image(imagePath);
+    // Every way of naming the image (a link, a relative path) must lead to the same lock.
+    std::error_code error;
+    std::filesystem::path image = std::filesystem::weakly_canonical(imagePath, error);
+    if (error) {
+        image = imagePath;
+    }
     const std::filesystem::path folder = image.has_parent_path() ? image.parent_path() : ".";
     return (folder / ("." + image.filename().string() + ".lock")).string();
 }
@@ -63,7 +68,7 @@ std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
-            whyNot = error == EWOULDBLOCK ? "is open in " + holderOf(fd)
+            whyNot = error == EWOULDBLOCK ? "is open in " + holderOf(fd) + "; close it there first"
                                           : "cannot be locked for writing (" +
                                                 std::string(std::strerror(error)) + ")";
             ::close(fd);

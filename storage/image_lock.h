@@ -1,4 +1,4 @@
-// One writer at a time for an image file.
+// One writer at a time for an image file: the window that has it open, or zmutool changing it.
 //
 // The lock is a hidden file next to the image (".NAME.lock") held with flock(), so it also holds
 // across the renames that replace the image on every write. The file names its holder, so that a

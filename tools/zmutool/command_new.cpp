@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "storage/image_lock.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
@@ -19,6 +20,14 @@ int runNew(const Args& args, Io io) {
     if (exists && !parsed->has("--force")) {
         return reportError(io, kExitUsageOrFile, imagePath,
                            "exists; left as it is (--force replaces it)");
+    }
+    std::optional<ImageFileLock> lock;
+    if (std::filesystem::is_regular_file(imagePath, ec)) {
+        std::string whyNot;
+        lock = ImageFileLock::take(imagePath, "zmutool new", whyNot);
+        if (!lock) {
+            return reportError(io, kExitUsageOrFile, imagePath, whyNot + "; left as it is");
+        }
     }
     return writeOutputFile(imagePath, CassetteImage::formatted().fileBytes(), io)
                ? kExitOk

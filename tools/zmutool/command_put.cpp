@@ -4,12 +4,13 @@
 #include "codec/cp1251.h"
 #include "session/report_lines.h"
 #include "storage/buffers.h"
+#include "storage/image_listing.h"
+#include "storage/image_lock.h"
 #include "storage/zone_image.h"
 #include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
-#include "storage/image_listing.h"
 #include "tools/zmutool/program_check.h"
 #include "tools/zmutool/zone_label.h"
 
@@ -96,6 +97,15 @@ int runPut(const Args& args, Io io) {
         imageType != std::filesystem::file_type::directory) {
         return reportError(io, kExitUsageOrFile, imagePath,
                            "is not a regular file; put rewrites an image file in place");
+    }
+    // A window that has the image open writes it back whole on its next change.
+    std::optional<ImageFileLock> lock;
+    if (imageType == std::filesystem::file_type::regular) {
+        std::string whyNot;
+        lock = ImageFileLock::take(imagePath, "zmutool put", whyNot);
+        if (!lock) {
+            return reportError(io, kExitUsageOrFile, imagePath, whyNot + "; left as it is");
+        }
     }
     std::string imageBytes;
     std::optional<CassetteImage> image = readImageFile(imagePath, io, &imageBytes);
