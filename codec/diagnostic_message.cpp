@@ -65,6 +65,10 @@ std::string diagnosticMessage(const ProgramDiagnostic& d) {
                 return "frame number " + quoted(d.subject) +
                        " is past frame 999, the last of the zone";
             }
+            if (d.subject.empty()) {
+                return "the space before the comment makes an empty frame, and it runs past "
+                       "frame 999, the last of the zone";
+            }
             return "frames " + quoted(d.subject) +
                    " run past frame 999, the last of the zone, and are lost";
         case DiagnosticReason::TooManyBcdDigits:

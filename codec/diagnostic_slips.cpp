@@ -112,6 +112,25 @@ std::string spacedFrameNumber(std::string_view token) {
     return std::string(token.substr(0, digitsEnd)) + " " + std::string(token.substr(digitsEnd));
 }
 
+// A frame number spoilt by a likely slip ("N1<tab>X5", "N1О" with a Cyrillic О) is better told by
+// the slip, at its character.
+void explainFrameNumber(std::string_view line, bool utf8Text, ProgramDiagnostic& diagnostic) {
+    const std::size_t bad = diagnostic.subject.find_first_not_of("0123456789", 1);
+    if (bad != std::string::npos) {
+        ProgramDiagnostic slip = diagnostic;
+        slip.reason = DiagnosticReason::CharacterNotAllowed;
+        slip.column = diagnostic.column + bad;
+        slip.length = 1;
+        slip.subject = diagnostic.subject.substr(bad, 1);
+        explainCharacter(line, utf8Text, slip);
+        if (slip.reason != DiagnosticReason::CharacterNotAllowed) {
+            diagnostic = std::move(slip);
+            return;
+        }
+    }
+    diagnostic.hint = spacedFrameNumber(diagnostic.subject);
+}
+
 }  // namespace
 
 void explainRejections(const std::vector<std::string>& lines, bool utf8Text,
@@ -136,7 +155,7 @@ void explainRejections(const std::vector<std::string>& lines, bool utf8Text,
         if (d.reason == DiagnosticReason::CharacterNotAllowed) {
             explainCharacter(lines[d.line], utf8Text, d);
         } else if (d.reason == DiagnosticReason::FrameNumberNotInteger) {
-            d.hint = spacedFrameNumber(d.subject);
+            explainFrameNumber(lines[d.line], utf8Text, d);
         }
     }
 }

@@ -120,9 +120,7 @@ class ProgramParser {
             if (linePastZoneMarked_) {
                 reportError();
             } else {
-                const std::string_view last = tokens_.back();
-                const auto end = static_cast<std::size_t>(last.data() + last.size() - token.data());
-                reportError(DiagnosticReason::FramePastZoneEnd, token, 0, end);
+                reportError(DiagnosticReason::FramePastZoneEnd, token, 0, lostFramesLength(token));
                 linePastZoneMarked_ = true;
             }
             return;
@@ -141,6 +139,18 @@ class ProgramParser {
         buffer_[2 * nextFrame_] = encoded.frame.control;
         buffer_[2 * nextFrame_ + 1] = encoded.frame.value;
         ++nextFrame_;
+    }
+
+    // From the first frame lost to the end of the line's last frame with text; an empty token
+    // (the one before a comment) has none.
+    std::size_t lostFramesLength(std::string_view firstLost) const {
+        std::size_t end = 0;
+        for (std::string_view t : tokens_) {
+            if (!t.empty() && t.data() >= firstLost.data()) {
+                end = static_cast<std::size_t>(t.data() + t.size() - firstLost.data());
+            }
+        }
+        return end;
     }
 
     // One error line per line of text, however many of its tokens are rejected: a long line of
