@@ -99,6 +99,7 @@ class ProgramParser {
             }
             // Checking goes on past it, reading the line's frames where they would have gone
             // without the number.
+            ok_ = false;
             note(DiagnosticReason::FrameNumberNotInteger, token, 0, token.size());
             return;
         }

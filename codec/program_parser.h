@@ -34,7 +34,8 @@ bool parseProgramText(const std::vector<std::string>& lines, std::span<std::uint
 // The same parse, telling why and where: every error behind an error line goes onto diagnostics,
 // one for each rejected token (a line with several gets several, still one error line), with its
 // position in the line as given. A frame number that is not an integer throws nothing here: it is
-// recorded and the line goes on as if it had no frame number, and it adds no error line. The
+// recorded and the line goes on as if it had no frame number; it adds no error line, but the
+// result is false. The
 // reasons are the parser's own (a character not allowed, a frame number not an integer, a frame
 // past the zone, too many BCD digits); checkProgramText tells the likely slips apart.
 bool parseProgramText(const std::vector<std::string>& lines, std::span<std::uint16_t> parseBuffer,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codec/cp1251.h"
@@ -266,6 +267,65 @@ TEST(ProgramParser, DecodedSentenceLineGivesTheSameFrames) {
                                                      {17, 0x02FF, 0xD508},
                                                      {18, 0x0800, 0x0023},
                                                      {19, 0x8700, 0x0064}}));
+}
+
+// The parser's own reasons and positions: the column counts bytes of the line as given, before
+// trimming; the subject is the text as written, before upper-casing.
+TEST(ProgramParser, TellsWhyAndWhereItRejects) {
+    using R = DiagnosticReason;
+    struct Case {
+        const char* line;
+        std::vector<std::tuple<R, std::size_t, std::size_t, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"\t  x1,5 (a.b)", {{R::CharacterNotAllowed, 5, 1, ","}}},
+        {"N4 X5) Z6 a",
+         {{R::CharacterNotAllowed, 5, 1, ")"}, {R::CharacterNotAllowed, 10, 1, "a"}}},
+        {"Z1\tZ2", {{R::CharacterNotAllowed, 2, 1, "\t"}}},
+        {" g1234567 X1", {{R::TooManyBcdDigits, 1, 8, "g1234567"}}},
+        {"G5X1234567*", {{R::TooManyBcdDigits, 0, 11, "G5X1234567*"}}},
+        {"  N1000 X1 Z2", {{R::FramePastZoneEnd, 2, 5, "N1000"}}},
+        {"N998 X1 Z2 F3 G4", {{R::FramePastZoneEnd, 11, 5, "F3 G4"}}},
+        {"N1A X5", {{R::FrameNumberNotInteger, 0, 3, "N1A"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::uint16_t> buffer(test::kParseBufferWords);
+        Lines errors;
+        std::vector<ProgramDiagnostic> diagnostics;
+        EXPECT_FALSE(parseProgramText({"X1", c.line}, buffer, errors, diagnostics));
+        ASSERT_EQ(diagnostics.size(), c.expected.size());
+        for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+            const auto& [reason, column, length, subject] = c.expected[i];
+            EXPECT_EQ(diagnostics[i].severity, DiagnosticSeverity::Error);
+            EXPECT_EQ(diagnostics[i].reason, reason) << i;
+            EXPECT_EQ(diagnostics[i].line, 1u);
+            EXPECT_EQ(diagnostics[i].column, column) << i;
+            EXPECT_EQ(diagnostics[i].length, length) << i;
+            EXPECT_EQ(diagnostics[i].subject, subject) << i;
+        }
+    }
+}
+
+// Asked for reasons, the parser records a bad frame number and reads on, as if the line had none;
+// the text still does not parse.
+TEST(ProgramParser, WithReasonsABadFrameNumberIsRecordedAndTheParseGoesOn) {
+    std::vector<std::uint16_t> buffer(test::kParseBufferWords);
+    Lines errors;
+    std::vector<ProgramDiagnostic> diagnostics;
+    EXPECT_FALSE(
+        parseProgramText({"N3 X1", "N1A X5 Z6 F7", "N-2", "X1.5"}, buffer, errors, diagnostics));
+    EXPECT_EQ(errors, Lines{"%???? X1.5"});
+    EXPECT_TRUE(test::holdsExactly(
+        buffer,
+        {{3, 0x8100, 0x0001}, {4, 0x0100, 0x0005}, {5, 0x0200, 0x0006}, {6, 0x8800, 0x0007}}));
+    ASSERT_EQ(diagnostics.size(), 3u);
+    EXPECT_EQ(diagnostics[0].reason, DiagnosticReason::FrameNumberNotInteger);
+    EXPECT_EQ(diagnostics[0].line, 1u);
+    EXPECT_EQ(diagnostics[1].reason, DiagnosticReason::FrameNumberNotInteger);
+    EXPECT_EQ(diagnostics[1].line, 2u);
+    EXPECT_EQ(diagnostics[2].reason, DiagnosticReason::CharacterNotAllowed);
+    EXPECT_EQ(diagnostics[2].line, 3u);
 }
 
 }  // namespace
