@@ -1,0 +1,62 @@
+// The lock that keeps a second writer off an image file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "storage/image_lock.h"
+#include "tests/storage/temp_dir.h"
+
+namespace zmu {
+namespace {
+
+TEST(ImageFileLock, ASecondTakerIsToldWhoHoldsItUntilItIsReleased) {
+    testing::TempDir dir;
+    const std::string image = dir.file("a.zmu");
+    std::string whyNot;
+    std::optional<ImageFileLock> first = ImageFileLock::take(image, "zmu", whyNot);
+    ASSERT_TRUE(first) << whyNot;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".a.zmu.lock")));
+
+    EXPECT_FALSE(ImageFileLock::take(image, "zmutool put", whyNot));
+    EXPECT_EQ(whyNot.rfind("is open in zmu (process " + std::to_string(::getpid()) + " on ", 0), 0u)
+        << whyNot;
+
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".a.zmu.lock")));
+    EXPECT_TRUE(ImageFileLock::take(image, "zmutool put", whyNot)) << whyNot;
+}
+
+TEST(ImageFileLock, AHolderThatDiesReleasesIt) {
+    testing::TempDir dir;
+    const std::string image = dir.file("a.zmu");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string whyNot;
+        std::optional<ImageFileLock> held = ImageFileLock::take(image, "zmu", whyNot);
+        ::_exit(held ? 0 : 1);  // ends without releasing, as a crash would
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".a.zmu.lock")));  // left behind
+    std::string whyNot;
+    EXPECT_TRUE(ImageFileLock::take(image, "zmu", whyNot)) << whyNot;
+}
+
+TEST(ImageFileLock, EveryNameOfTheImageLeadsToOneLock) {
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string image = dir.file("sub/a.zmu");
+    std::string whyNot;
+    std::optional<ImageFileLock> held = ImageFileLock::take(image, "zmu", whyNot);
+    ASSERT_TRUE(held) << whyNot;
+    EXPECT_FALSE(ImageFileLock::take(dir.file("sub/../sub/./a.zmu"), "zmutool put", whyNot));
+    std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("alias"));
+    EXPECT_FALSE(ImageFileLock::take(dir.file("alias/a.zmu"), "zmutool put", whyNot));
+}
+
+}  // namespace
+}  // namespace zmu
