@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "codec/zone_checksum.h"
+#include "storage/image_lock.h"
 #include "tool_fixture.h"
 
 namespace zmu::tool::testing {
@@ -140,6 +141,24 @@ TEST_F(PutCommand, ImageReachedThroughALinkIsReplacedWhereItLies) {
               0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.zmu")));
     EXPECT_EQ(readImage("c.zmu").names()[4], "VAL12");
+}
+
+// A window that has the image open would write its own copy back over the zone on its next change.
+TEST_F(PutCommand, LeavesAnImageThatAWindowHoldsOpenAsItIs) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const std::string before = readFile("c.zmu");
+    std::string whyNot;
+    std::optional<ImageFileLock> window = ImageFileLock::take(path("c.zmu"), "zmu", whyNot);
+    ASSERT_TRUE(window) << whyNot;
+
+    const RunResult run = runTool({"put", path("c.zmu"), "105", writeFile("A.TXT", "N0 G77\r\n")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("c.zmu: is open in zmu (process "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; left as it is"), std::string::npos) << run.err;
+    EXPECT_TRUE(readFile("c.zmu") == before);
+
+    window.reset();
+    EXPECT_EQ(runTool({"put", path("c.zmu"), "105", path("A.TXT")}).exitCode, 0);
 }
 
 }  // namespace
