@@ -112,6 +112,10 @@ grep -qF "<release version=\"$version\"" "$share/metainfo/local.zmu.zmu.metainfo
   fail "the metainfo's release is not $version"
 update-mime-database "$share/mime" >"$work/mime.log" 2>&1 || fail "$(cat "$work/mime.log")"
 grep -qF application/x-zmu-image:\*.zmu "$share/mime/globs2" || fail "no *.zmu glob"
+# A double-click on an image opens it in the window.
+grep -qxF 'MimeType=application/x-zmu-image;' "$share/applications/zmu.desktop" ||
+  fail "zmu.desktop does not open images"
+grep -qxF 'Exec=zmu %f' "$share/applications/zmu.desktop" || fail "zmu.desktop passes no file"
 for page in zmu zmu-demo zmutool; do
   # man --warnings writes roff's complaints to standard error.
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man1/$page.1.gz" \
