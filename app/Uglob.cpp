@@ -36,6 +36,7 @@
 #include "app/captions.h"
 #include "app/command_text.h"
 #include "app/help_text.h"
+#include "app/program_editor.h"
 #include "app/window_style.h"
 #include "storage/memory_map.h"
 
@@ -70,6 +71,10 @@ QLabel* indicatorLabel(QWidget* parent, const char* name, const char* caption, Q
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     return label;
+}
+
+ProgramEditor* editorOf(QPlainTextEdit* text) {
+    return qobject_cast<ProgramEditor*>(text);
 }
 
 void setCream(QWidget* widget) {
@@ -112,6 +117,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     // goes in afterwards.
     TAB->setCurrentCell(1, 0);
     setMemoText(helpText());
+    editorOf(mtext)->showingHelp();
     langFlag = ~langFlag;
     btnLangClick();
     session
@@ -218,9 +224,14 @@ void TForm1::buildControls() {
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
 
-    mtext = new QPlainTextEdit(this);
+    auto* editor = new ProgramEditor(this);
+    mtext = editor;
     mtext->setObjectName(QStringLiteral("mtext"));
-    mtext->setFont(tahomaBold(13));
+    mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
+    if (env_.textPixelSize > 0) {
+        editor->setTextPixelSize(env_.textPixelSize);
+    }
+    editor->onTextPixelSizeChanged = env_.rememberTextPixelSize;
     setCream(mtext);
     mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -420,6 +431,7 @@ void TForm1::btnLangClick() {
     btnKwr->setText(QString::fromUtf8(set.btnKwr));
     exit->setText(QString::fromUtf8(set.exit));
     view_pusto->setText(QString::fromUtf8(set.view_pusto));
+    editorOf(mtext)->setLanguage(langFlag == 1 ? TextLanguage::Russian : TextLanguage::English);
     TAB->setColumnWidth(0, kZoneColumnWidth);
     setHeading(0, QString::fromUtf8(set.zoneHeading));
     TAB->setColumnWidth(1, kProgramColumnWidth);

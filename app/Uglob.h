@@ -51,6 +51,10 @@ struct WindowEnvironment {
     std::function<void(const QString& folder)> rememberFolder;
     // Set when the "cassette" is an image file, which the title then names.
     std::optional<OfflineImage> image = std::nullopt;
+    // The text area's font size in pixels from the last run (0: the standard size), and where a
+    // zoom is kept for the next run; without it a zoom lasts until the window closes.
+    int textPixelSize = 0;
+    std::function<void(int pixelSize)> rememberTextPixelSize = {};
 };
 
 // The window is a view of the cassette session: its handlers ask the dialogs, run the session's

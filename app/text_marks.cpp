@@ -1,0 +1,152 @@
+#include "app/text_marks.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <string>
+
+#include "app/command_text.h"
+#include "codec/cp1251.h"
+#include "codec/program_line.h"
+
+namespace zmu {
+namespace {
+
+const QString kErrorLinePrefix = QStringLiteral("%???? ");
+
+// Where byte column `column` of a block's Windows-1251 line lies in the block's text: one byte
+// stands for one character, and a character beyond the 16-bit range takes two places.
+int textIndexOfByte(const QString& text, std::size_t column) {
+    int index = 0;
+    for (std::size_t byte = 0; byte < column && index < text.size(); ++byte) {
+        index += text[index].isHighSurrogate() && index + 1 < text.size() ? 2 : 1;
+    }
+    return index;
+}
+
+bool hasSurrogates(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+QTextCursor tokenCursor(const QTextBlock& block, const ProgramDiagnostic& diagnostic) {
+    const QString text = block.text();
+    int start = static_cast<int>(diagnostic.column);
+    int end = static_cast<int>(diagnostic.column + std::max<std::size_t>(diagnostic.length, 1));
+    if (hasSurrogates(text)) {
+        start = textIndexOfByte(text, diagnostic.column);
+        end = textIndexOfByte(text, diagnostic.column + diagnostic.length);
+    }
+    const int size = static_cast<int>(text.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + start);
+    cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+// Marks and report lines are in the order of the text, and their cursors keep that order.
+template <typename Item, typename Start>
+std::size_t firstAtOrAfter(const std::vector<Item>& items, int position, Start start) {
+    const auto at = std::partition_point(items.begin(), items.end(),
+                                         [&](const Item& item) { return start(item) < position; });
+    return static_cast<std::size_t>(at - items.begin());
+}
+
+int markStart(const TextMark& mark) {
+    return mark.token.selectionStart();
+}
+
+}  // namespace
+
+bool isErrorReportLine(const QString& blockText) {
+    return blockText.trimmed().startsWith(kErrorLinePrefix);
+}
+
+TextMarks checkDocument(QTextDocument* document) {
+    std::vector<std::string> lines;
+    std::vector<QTextBlock> blocks;
+    lines.reserve(static_cast<std::size_t>(document->blockCount()));
+    blocks.reserve(static_cast<std::size_t>(document->blockCount()));
+    TextMarks result;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        lines.push_back(toCp1251(text));
+        blocks.push_back(block);
+        if (isErrorReportLine(text)) {
+            result.reports.emplace_back(block);
+        }
+    }
+    for (ProgramDiagnostic& diagnostic : checkProgramText(lines)) {
+        if (diagnostic.line >= blocks.size()) {
+            continue;
+        }
+        QTextCursor token = tokenCursor(blocks[diagnostic.line], diagnostic);
+        result.marks.push_back({std::move(token), std::move(diagnostic)});
+    }
+    // The check orders by line and column already; the cursors' positions say the same.
+    std::stable_sort(
+        result.marks.begin(), result.marks.end(),
+        [](const TextMark& a, const TextMark& b) { return markStart(a) < markStart(b); });
+    return result;
+}
+
+QList<QTextEdit::ExtraSelection> underlines(const std::vector<TextMark>& marks) {
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(marks.size()));
+    for (const TextMark& mark : marks) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = mark.token;
+        selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        selection.format.setUnderlineColor(mark.diagnostic.severity == DiagnosticSeverity::Error
+                                               ? kErrorMarkColour
+                                               : kWarningMarkColour);
+        selections.append(selection);
+    }
+    return selections;
+}
+
+MarkRange marksInBlock(const std::vector<TextMark>& marks, const QTextBlock& block) {
+    const int begin = block.position();
+    const int end = begin + block.length();
+    return {firstAtOrAfter(marks, begin, markStart), firstAtOrAfter(marks, end, markStart)};
+}
+
+bool hasReportIn(const std::vector<QTextCursor>& reports, const QTextBlock& block) {
+    const std::size_t at = firstAtOrAfter(reports, block.position(),
+                                          [](const QTextCursor& c) { return c.position(); });
+    return at < reports.size() && reports[at].block() == block;
+}
+
+std::optional<DiagnosticSeverity> worstSeverity(const std::vector<TextMark>& marks,
+                                                MarkRange range) {
+    std::optional<DiagnosticSeverity> worst;
+    for (std::size_t i = range.first; i < range.end; ++i) {
+        if (marks[i].diagnostic.severity == DiagnosticSeverity::Error) {
+            return DiagnosticSeverity::Error;
+        }
+        worst = DiagnosticSeverity::Warning;
+    }
+    return worst;
+}
+
+std::optional<QTextBlock> reportedLine(const QTextBlock& reportBlock) {
+    const QString report = reportBlock.text().trimmed();
+    if (!report.startsWith(kErrorLinePrefix)) {
+        return std::nullopt;
+    }
+    const std::string wanted = toCp1251(report.mid(kErrorLinePrefix.size()));
+    for (QTextBlock block = reportBlock.document()->begin(); block.isValid();
+         block = block.next()) {
+        const std::string line = toCp1251(block.text());
+        if (program_line::isSkipped(line)) {
+            continue;
+        }
+        if (cp1251::toUpper(program_line::trim(line)) == wanted) {
+            return block;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zmu
