@@ -16,7 +16,7 @@ Zones are named by their label in the zone list: 101 (the first zone) to 180.
 Commands:
   list IMAGE               one line per zone: label, name and state
   extract IMAGE ZONE       the zone's program text, as a zone read shows it
-  check FILE               parse a program text file and print its error lines
+  check FILE               parse a program text file: its error lines, and why
   put IMAGE ZONE FILE      write a program text file into a zone and name it
   new IMAGE                a new image of a freshly formatted cassette
   dump IMAGE DIR           every zone that is not empty as a text file in DIR
@@ -52,11 +52,21 @@ constexpr std::string_view kCheckHelp =
     R"(Usage: zmutool check FILE
 
 Parses the program text file as loading it in the window does and prints the
-error lines the window would append (UTF-8). Exits 0 when the text parses and
-1 when it does not, also for a frame number that is not an integer. A file
-larger than 1 MiB, or one holding a zero byte or a control character such as
-ESC (line ends, tabs and form feeds are fine), is not program text and is
-refused (exit 2).
+error lines the window would append (UTF-8). On standard error it says why and
+where, one line for each error and warning, as compilers do:
+
+  FILE:LINE:COLUMN: error: reason
+  FILE:LINE:COLUMN: warning: reason
+
+LINE and COLUMN count from 1, COLUMN in bytes of the line as the file holds it.
+Warnings are lines that parse, but surely not as meant: "X 2000" (X gets 0),
+"N 10" (the frame number is lost), a "%" in a comment (the line is skipped),
+a UTF-8 comment or byte-order mark. They leave the exit status alone.
+
+Exits 0 when the text parses and 1 when it does not, also for a frame number
+that is not an integer. A file larger than 1 MiB, or one holding a zero byte or
+a control character such as ESC (line ends, tabs and form feeds are fine), is
+not program text and is refused (exit 2).
 )";
 
 constexpr std::string_view kPutHelp =

@@ -7,8 +7,10 @@ namespace zmu::tool {
 
 ProgramCheck checkProgramText(std::string_view fileBytes, std::span<std::uint16_t> parseBuffer) {
     ProgramCheck check;
+    const std::vector<std::string> lines = splitTextLines(fileBytes);
+    check.diagnostics = zmu::checkProgramText(lines);
     try {
-        check.parsed = parseProgramText(splitTextLines(fileBytes), parseBuffer, check.errorLines);
+        check.parsed = parseProgramText(lines, parseBuffer, check.errorLines);
     } catch (const ConversionError& error) {
         check.parsed = false;
         check.conversionError = error.what();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/program_diagnostics.h"
+
 namespace zmu::tool {
 
 struct ProgramCheck {
@@ -17,9 +19,12 @@ struct ProgramCheck {
     std::vector<std::string> errorLines;
     // The message of a frame number that is not an integer; the parse stopped there.
     std::optional<std::string> conversionError;
+    // Why and where, for every error and warning of the text, lines counted from 0.
+    std::vector<ProgramDiagnostic> diagnostics;
 };
 
-// Splits the file's bytes into lines as the load command does and parses them into parseBuffer.
+// Splits the file's bytes into lines as the load command does, parses them into parseBuffer and
+// checks them for the reasons behind their errors and for warnings.
 ProgramCheck checkProgramText(std::string_view fileBytes, std::span<std::uint16_t> parseBuffer);
 
 }  // namespace zmu::tool
