@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -144,10 +145,52 @@ std::string toUpper(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Upper-cases eight ASCII bytes at once: adding 0x80 - 'a' sets a byte's high bit from 'a' up,
+// adding 0x80 - 'z' - 1 from just past 'z' up; no byte carries into the next, all being below 0x80.
+std::uint64_t asciiUpper(std::uint64_t word) {
+    const std::uint64_t fromA = word + kEveryByte * (0x80 - 'a');
+    const std::uint64_t pastZ = word + kEveryByte * (0x80 - 'z' - 1);
+    const std::uint64_t lower = fromA & ~pastZ & kHighBits;
+    return word ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+}  // namespace
+
 void toUpperInPlace(std::string& bytes) {
+    // Locals, not the string's members: a char store could alias them and force a reload per byte.
+    char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    // Program text is mostly ASCII, whose capitals need no table: eight bytes at a time.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, 8);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+        word = asciiUpper(word);
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x80) {
+            break;
+        }
+        if (byte >= 'a' && byte <= 'z') {
+            data[i] = static_cast<char>(byte - ('a' - 'A'));
+        }
+    }
+    if (i == size) {
+        return;
+    }
     const Tables& t = tables();
-    for (char& byte : bytes) {
-        byte = t.upper[static_cast<unsigned char>(byte)];
+    for (; i < size; ++i) {
+        data[i] = t.upper[static_cast<unsigned char>(data[i])];
     }
 }
 

@@ -1,5 +1,8 @@
 #include "codec/program_line.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zmu::program_line {
 
 namespace {
@@ -8,15 +11,43 @@ bool isTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Whether any of the eight bytes of word equals byte (the classic zero-byte test on word ^ byte).
+bool holdsByte(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (kEveryByte * byte);
+    return ((x - kEveryByte) & ~x & kHighBits) != 0;
+}
+
+bool holdsSkipSign(std::uint64_t word) {
+    return holdsByte(word, '%') || holdsByte(word, '^');
+}
+
 }  // namespace
 
+// Every line of a text passes here, so it looks at eight bytes at a time.
 bool isSkipped(std::string_view rawLine) {
-    for (char c : rawLine) {
-        if (c == '%' || c == '^') {
+    const char* p = rawLine.data();
+    const std::size_t size = rawLine.size();
+    if (size < 8) {
+        for (char c : rawLine) {
+            if (c == '%' || c == '^') {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::uint64_t word = 0;
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        std::memcpy(&word, p + at, 8);
+        if (holdsSkipSign(word)) {
             return true;
         }
     }
-    return false;
+    // The last eight bytes, overlapping what was read already.
+    std::memcpy(&word, p + size - 8, 8);
+    return holdsSkipSign(word);
 }
 
 std::string_view trim(std::string_view line) {
