@@ -1,5 +1,6 @@
 // The program text parser on any file: it writes only its buffer, reports each line at most once,
-// and what it parsed comes back the same through the decoder.
+// and what it parsed comes back the same through the decoder. The checker on the same lines never
+// fails, marks only bytes of the line it names, and its reading changes nothing of the parse.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/program_diagnostics.h"
 #include "codec/program_parser.h"
 #include "codec/zone_decoder.h"
 #include "fuzz/fuzz_check.h"
@@ -62,6 +64,49 @@ void checkParse(const std::vector<std::string>& lines) {
     }
 }
 
+void checkDiagnostics(const std::vector<std::string>& lines) {
+    const std::vector<zmu::ProgramDiagnostic> found = zmu::checkProgramText(lines);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const zmu::ProgramDiagnostic& d = found[i];
+        check(d.line < lines.size(), "a diagnostic names a line of the text");
+        const std::string& line = lines[d.line];
+        check(d.length >= 1 && d.column < line.size() && d.length <= line.size() - d.column,
+              "a diagnostic marks bytes inside its line");
+        check(d.subject.size() <= d.length &&
+                  line.compare(d.column, d.subject.size(), d.subject) == 0,
+              "a diagnostic's subject is the text it marks");
+        check(!zmu::diagnosticMessage(d).empty(), "every diagnostic has a message");
+        if (i > 0) {
+            const zmu::ProgramDiagnostic& before = found[i - 1];
+            check(before.line < d.line || (before.line == d.line && before.column <= d.column),
+                  "diagnostics come in order of line and column");
+        }
+    }
+
+    // Asking for reasons leaves the parse as it is, and every error line has its reason.
+    std::vector<std::uint16_t> plain(kBufferWords);
+    std::vector<std::uint16_t> observed(kBufferWords);
+    std::vector<std::string> plainErrors;
+    std::vector<std::string> observedErrors;
+    std::vector<zmu::ProgramDiagnostic> reasons;
+    bool plainOk = false;
+    try {
+        plainOk = zmu::parseProgramText(lines, plain, plainErrors);
+    } catch (const zmu::ConversionError&) {
+        return;
+    }
+    const bool observedOk = zmu::parseProgramText(lines, observed, observedErrors, reasons);
+    check(observedOk == plainOk && observed == plain && observedErrors == plainErrors,
+          "the parse with reasons is the parse without them");
+    std::vector<bool> explained(lines.size());
+    for (const zmu::ProgramDiagnostic& d : reasons) {
+        explained[d.line] = true;
+    }
+    check(static_cast<std::size_t>(std::count(explained.begin(), explained.end(), true)) ==
+              plainErrors.size(),
+          "each error line has its reasons and each reason its error line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(total <= size, "the lines hold no more than the file");
     checkParse(lines);
+    checkDiagnostics(lines);
     return 0;
 }
