@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/frame_token.h"
 #include "codec/program_parser.h"
 #include "codec/zone_decoder.h"
 #include "codec_test_support.h"
@@ -74,6 +75,57 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"X1234567", 0x8112, 0xD687, ""},
         EncodingCase{"X10000000000", 0x810B, 0xE400, "X779264"},
         EncodingCase{"X1" + std::string(40, '0'), 0x8100, 0x0000, "X0"}));
+
+// One token read on its own: the frame, and where and why the reading stopped. The frame holds what
+// the characters right of the stop set; a BCD letter with more than six digits stops at the letter.
+TEST(FrameToken, RejectionAndWhereItStopped) {
+    struct Case {
+        std::string token;
+        std::uint16_t control;
+        std::uint16_t value;
+        TokenRejection rejection;
+        std::size_t rejectedAt;  // checked only when rejected
+    };
+    using enum TokenRejection;
+    const Case cases[] = {
+        {"", 0x8000, 0x0000, None, 0},
+        {"*", 0x0000, 0x0000, None, 0},
+        {"X2000", 0x8100, 0x07D0, None, 0},
+        {"**X1", 0x0100, 0x0001, None, 0},
+        {"1234567X", 0x8100, 0x0000, None, 0},
+        {"X1234567*", 0x0112, 0xD687, None, 0},
+        {"X12345678", 0x81BC, 0x614E, None, 0},
+        {"M0123456", 0x8412, 0x3456, None, 0},
+        {"G00000001", 0x8300, 0x0001, None, 0},
+        {"X2000.5", 0x8000, 0x0000, CharacterNotAllowed, 5},
+        {"X5)", 0x8000, 0x0000, CharacterNotAllowed, 2},
+        {"X1\tZ2", 0x8200, 0x0002, CharacterNotAllowed, 2},
+        {"N5", 0x8000, 0x0000, CharacterNotAllowed, 0},
+        {"\xD5"
+         "15",
+         0x8000, 0x0000, CharacterNotAllowed, 0},  // Cyrillic Kha
+        {"a>X7*", 0x1100, 0x0007, CharacterNotAllowed, 0},
+        {"X3+*", 0x0000, 0x0000, CharacterNotAllowed, 2},
+        {"M1234567", 0x8000, 0x0000, TooManyBcdDigits, 0},
+        {"T12345678", 0x8000, 0x0000, TooManyBcdDigits, 0},
+        {"G100000000", 0x8000, 0x0000, TooManyBcdDigits, 0},
+        {"#S1000000*", 0x0000, 0x0000, TooManyBcdDigits, 1},
+        {"G1234567X", 0x8100, 0x0000, TooManyBcdDigits, 0},
+        {"G1X1234567", 0x8112, 0xD687, TooManyBcdDigits, 0},
+        {"1S2345678.", 0x8000, 0x0000, CharacterNotAllowed, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("token «" + c.token + "»");
+        const EncodedToken encoded = encodeFrameToken(c.token);
+        EXPECT_EQ(test::hexWord(encoded.frame.control), test::hexWord(c.control));
+        EXPECT_EQ(test::hexWord(encoded.frame.value), test::hexWord(c.value));
+        EXPECT_EQ(encoded.rejection, c.rejection);
+        EXPECT_EQ(encoded.rejected(), c.rejection != None);
+        if (c.rejection != None) {
+            EXPECT_EQ(encoded.rejectedAt, c.rejectedAt);
+        }
+    }
+}
 
 TEST(FrameWords, EmptyAndUnrecognisedFrames) {
     struct Case {
