@@ -1,6 +1,7 @@
 #include "app/program_highlighter.h"
 
 #include <QFont>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <optional>
 
@@ -132,13 +133,24 @@ const QTextCharFormat& textKindFormat(TextKind kind) {
     return formats[static_cast<std::size_t>(kind)];
 }
 
-ProgramHighlighter::ProgramHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+ProgramHighlighter::ProgramHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    // Colours now instead of on the toolkit's deferred pass, which would come after the text is in
+    // and report the new colours as a change of the text.
+    recolourQuietly();
+}
 
 void ProgramHighlighter::setHelpShown(bool shown) {
     if (helpShown_ == shown) {
         return;
     }
     helpShown_ = shown;
+    recolourQuietly();
+}
+
+void ProgramHighlighter::recolourQuietly() {
+    // New colours are no edit: the document's change signals, which the window takes for the
+    // operator's edits, stay quiet. The layout is told directly and repaints.
+    const QSignalBlocker quiet(document());
     rehighlight();
 }
 

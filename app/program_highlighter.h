@@ -46,6 +46,7 @@ class ProgramHighlighter final : public QSyntaxHighlighter {
     // Returns true when the line is one a command appended, or a header, end or skipped line.
     bool highlightWholeLine(const QString& text);
     void highlightProgramLine(const QString& text);
+    void recolourQuietly();
 
     bool helpShown_ = false;
 };
