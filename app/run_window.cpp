@@ -12,6 +12,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "app/editor_settings.h"
 #include "app/folder_memory.h"
 #include "app/qt_dialogs.h"
 #include "app/window_style.h"
@@ -128,7 +129,8 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         SystemAppClock clock;
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
-                                        rememberLastUsedFolder, offline});
+                                        rememberLastUsedFolder, offline, lastTextPixelSize(),
+                                        rememberTextPixelSize});
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {
