@@ -160,5 +160,30 @@ TEST(ReferenceCodec, RandomZones) {
     }
 }
 
+// A single word anywhere, a word of 0xFFFF anywhere (a sum that is 0 modulo 0xFFFF but not 0), and
+// zones of words that carry on almost every addition.
+TEST(ReferenceCodec, ChecksumOfSingleWordsAndCarryingZones) {
+    std::mt19937 rng(61);
+    std::uniform_int_distribution<int> word(1, 0xFFFF);
+    std::vector<std::uint16_t> zone(kChecksumWords, 0);
+    for (std::size_t at = 0; at < zone.size(); ++at) {
+        for (const std::uint16_t value :
+             {static_cast<std::uint16_t>(word(rng)), std::uint16_t{0xFFFF}}) {
+            zone[at] = value;
+            ASSERT_EQ(checksumOf(zone, false), checksumOf(zone, true))
+                << "word " << at << " = " << test::hexWord(value);
+        }
+        zone[at] = 0;
+    }
+    const std::uint16_t carrying[] = {0xFFFF, 0xFFFE, 0x8000, 0x7FFF, 0x0001, 0x0000};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(carrying) - 1);
+    for (int z = 0; z < 50; ++z) {
+        for (std::uint16_t& w : zone) {
+            w = carrying[pick(rng)];
+        }
+        EXPECT_EQ(checksumOf(zone, false), checksumOf(zone, true));
+    }
+}
+
 }  // namespace
 }  // namespace zmu
