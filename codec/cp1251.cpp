@@ -159,39 +159,47 @@ std::uint64_t asciiUpper(std::uint64_t word) {
     return word ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
 }
 
-}  // namespace
-
-void toUpperInPlace(std::string& bytes) {
-    // Locals, not the string's members: a char store could alias them and force a reload per byte.
-    char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    // Program text is mostly ASCII, whose capitals need no table: eight bytes at a time.
+// Writes the capitals of size bytes from in to out, which may be the same place. Program text is
+// mostly ASCII, whose capitals need no table: eight bytes at a time up to the first byte above
+// 0x7F, the code page's table from there on.
+void upperCase(char* out, const char* in, std::size_t size) {
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, data + i, 8);
+        std::memcpy(&word, in + i, 8);
         if ((word & kHighBits) != 0) {
             break;
         }
         word = asciiUpper(word);
-        std::memcpy(data + i, &word, 8);
+        std::memcpy(out + i, &word, 8);
     }
     for (; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
+        const auto byte = static_cast<unsigned char>(in[i]);
         if (byte >= 0x80) {
             break;
         }
-        if (byte >= 'a' && byte <= 'z') {
-            data[i] = static_cast<char>(byte - ('a' - 'A'));
-        }
+        out[i] = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte);
     }
     if (i == size) {
         return;
     }
     const Tables& t = tables();
     for (; i < size; ++i) {
-        data[i] = t.upper[static_cast<unsigned char>(data[i])];
+        out[i] = t.upper[static_cast<unsigned char>(in[i])];
     }
+}
+
+}  // namespace
+
+void toUpperInPlace(std::string& bytes) {
+    upperCase(bytes.data(), bytes.data(), bytes.size());
+}
+
+void assignUpper(std::string& out, std::string_view bytes) {
+    // No need to keep the old content while making room for the new.
+    out.clear();
+    out.resize(bytes.size());
+    upperCase(out.data(), bytes.data(), bytes.size());
 }
 
 }  // namespace zmu::cp1251

@@ -18,5 +18,7 @@ std::string fromUtf8(std::string_view utf8);
 char toUpper(char byte);
 std::string toUpper(std::string_view bytes);
 void toUpperInPlace(std::string& bytes);
+// out := toUpper(bytes) in one pass, reusing out's storage; bytes must not lie inside out.
+void assignUpper(std::string& out, std::string_view bytes);
 
 }  // namespace zmu::cp1251

@@ -62,27 +62,30 @@ std::string_view trim(std::string_view line) {
 
 void splitTokens(std::string_view lineText, std::vector<std::string_view>& tokens) {
     tokens.clear();
-    constexpr std::size_t kOpen = std::string_view::npos;
+    const char* const text = lineText.data();
+    const std::size_t size = lineText.size();
     std::size_t tokenStart = 0;
-    std::size_t tokenEnd = kOpen;
     std::size_t pos = 0;
-    for (; pos < lineText.size() && lineText[pos] != '('; ++pos) {
-        if (lineText[pos] != ' ') {
+    for (; pos < size; ++pos) {
+        // Letters, digits and most signs lie above both ' ' and '(': one test passes them.
+        const char c = text[pos];
+        if (static_cast<unsigned char>(c) > '(') {
             continue;
         }
-        if (tokenEnd == kOpen) {
-            tokenEnd = pos;
+        if (c == '(') {
+            break;
         }
-        // Only the last space of a run starts the next token, so a run of spaces separates once.
-        const bool nextIsSpace = pos + 1 < lineText.size() && lineText[pos + 1] == ' ';
-        if (!nextIsSpace) {
-            tokens.push_back(lineText.substr(tokenStart, tokenEnd - tokenStart));
-            tokenStart = pos + 1;
-            tokenEnd = kOpen;
+        if (c != ' ') {
+            continue;
         }
+        tokens.emplace_back(text + tokenStart, pos - tokenStart);
+        // A run of spaces separates once.
+        while (pos + 1 < size && text[pos + 1] == ' ') {
+            ++pos;
+        }
+        tokenStart = pos + 1;
     }
-    tokens.push_back(
-        lineText.substr(tokenStart, (tokenEnd == kOpen ? pos : tokenEnd) - tokenStart));
+    tokens.emplace_back(text + tokenStart, pos - tokenStart);
 }
 
 }  // namespace zmu::program_line

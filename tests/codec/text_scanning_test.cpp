@@ -69,6 +69,10 @@ TEST(TextScanning, UpperCaseOfMixedLines) {
             std::string upper = line;
             cp1251::toUpperInPlace(upper);
             EXPECT_EQ(upper, expected) << "line of " << length;
+            // Into a string that held a longer or a shorter text before.
+            std::string assigned(static_cast<std::size_t>(round), 'w');
+            cp1251::assignUpper(assigned, line);
+            EXPECT_EQ(assigned, expected) << "line of " << length;
         }
     }
 }
