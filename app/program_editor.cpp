@@ -79,6 +79,7 @@ ProgramEditor::ProgramEditor(QWidget* parent)
     checkTimer_->setSingleShot(true);
     connect(checkTimer_, &QTimer::timeout, this, &ProgramEditor::checkNow);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        underlineVisibleMarks(false);
         if (dy != 0) {
             margin_->scroll(0, dy);
         } else {
@@ -123,6 +124,7 @@ void ProgramEditor::setLanguage(TextLanguage language) {
 // --- Checking ---------------------------------------------------------------------------------
 
 void ProgramEditor::onContentsChange(int position, int removed, int added) {
+    followChange(marks_, position, removed, added);
     if (!helpShown_ || removed == 0 || position != 0) {
         return;
     }
@@ -155,8 +157,33 @@ void ProgramEditor::checkNow() {
 
 void ProgramEditor::applyMarks(TextMarks marks) {
     marks_ = std::move(marks);
-    setExtraSelections(underlines(marks_.marks));
+    underlined_ = {};
+    underlineVisibleMarks(true);
     margin_->update();
+}
+
+void ProgramEditor::underlineVisibleMarks(bool marksChanged) {
+    // Only the marks on screen are underlined: the toolkit lays out the line of every underline it
+    // is given, which for the thousands of marks of a long faulty text takes seconds.
+    MarkRange shown;
+    QTextBlock block = firstVisibleBlock();
+    if (block.isValid() && !marks_.marks.empty()) {
+        shown.first = marksInBlock(marks_.marks, block).first;
+        const qreal bottom = viewport()->height();
+        qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+        QTextBlock last = block;
+        while (block.isValid() && top <= bottom) {
+            last = block;
+            top += blockBoundingRect(block).height();
+            block = block.next();
+        }
+        shown.end = marksInBlock(marks_.marks, last).end;
+    }
+    if (!marksChanged && shown.first == underlined_.first && shown.end == underlined_.end) {
+        return;
+    }
+    underlined_ = shown;
+    setExtraSelections(underlines(document(), marks_.marks, shown));
 }
 
 // --- Tooltips ---------------------------------------------------------------------------------
@@ -167,8 +194,8 @@ QString ProgramEditor::toolTipAt(QPoint viewportPoint) const {
     const MarkRange range = marksInBlock(marks_.marks, under.block());
     QStringList texts;
     for (std::size_t i = range.first; i < range.end; ++i) {
-        const QTextCursor& token = marks_.marks[i].token;
-        if (token.selectionStart() <= position && position <= token.selectionEnd()) {
+        const TextMark& mark = marks_.marks[i];
+        if (mark.start <= position && position <= mark.end) {
             texts.append(labelledDiagnosticText(marks_.marks[i].diagnostic, language_));
         }
     }
@@ -309,23 +336,25 @@ bool ProgramEditor::goToNextMark(bool backwards) {
     if (marks.empty()) {
         return false;
     }
-    const int line = textCursor().blockNumber();
-    const auto lineOf = [](const TextMark& mark) { return mark.token.block().blockNumber(); };
+    const QTextBlock line = textCursor().block();
     const TextMark* target = nullptr;
     if (backwards) {
-        const auto before = std::find_if(marks.rbegin(), marks.rend(),
-                                         [&](const TextMark& m) { return lineOf(m) < line; });
+        const auto before = std::find_if(marks.rbegin(), marks.rend(), [&](const TextMark& mark) {
+            return mark.start < line.position();
+        });
         target = before != marks.rend() ? &*before : &marks.back();
         // The first mark of that line, where its reasons start.
-        const MarkRange range = marksInBlock(marks, target->token.block());
+        const MarkRange range = marksInBlock(marks, document()->findBlock(target->start));
         target = &marks[range.first];
     } else {
-        const auto after = std::find_if(marks.begin(), marks.end(),
-                                        [&](const TextMark& m) { return lineOf(m) > line; });
+        const int lineEnd = line.position() + line.length();
+        const auto after = std::find_if(marks.begin(), marks.end(), [&](const TextMark& mark) {
+            return mark.start >= lineEnd;
+        });
         target = after != marks.end() ? &*after : &marks.front();
     }
-    placeCaret(target->token.selectionStart());
-    const QString text = marginToolTip(target->token.block());
+    placeCaret(target->start);
+    const QString text = marginToolTip(document()->findBlock(target->start));
     QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()),
                        Qt::convertFromPlainText(text), viewport());
     return true;
@@ -338,7 +367,7 @@ bool ProgramEditor::goToReportedLine(const QTextBlock& reportBlock) {
     }
     const MarkRange range = marksInBlock(marks_.marks, *line);
     if (!range.empty()) {
-        placeCaret(marks_.marks[range.first].token.selectionStart());
+        placeCaret(marks_.marks[range.first].start);
     } else {
         const QString text = line->text();
         int first = 0;
@@ -361,7 +390,7 @@ void ProgramEditor::marginClicked(const QTextBlock& block) {
         if (range.empty()) {
             return;
         }
-        placeCaret(marks_.marks[range.first].token.selectionStart());
+        placeCaret(marks_.marks[range.first].start);
     }
     setFocus(Qt::MouseFocusReason);
 }

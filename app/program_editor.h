@@ -87,6 +87,7 @@ class ProgramEditor final : public QPlainTextEdit {
     void onContentsChange(int position, int removed, int added);
     void onContentsChanged();
     void applyMarks(TextMarks marks);
+    void underlineVisibleMarks(bool marksChanged);
     void openFindBar();
     void closeFindBar();
     bool findFrom(const QTextCursor& from, bool backwards);
@@ -99,6 +100,7 @@ class ProgramEditor final : public QPlainTextEdit {
     FindBar* findBar_ = nullptr;
     QTimer* checkTimer_ = nullptr;
     TextMarks marks_;
+    MarkRange underlined_;  // the marks that carry an underline now
     TextLanguage language_ = TextLanguage::English;
     bool helpShown_ = false;
     int userInputDepth_ = 0;  // inside the handling of typed, pasted or dropped input

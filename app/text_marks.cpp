@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/command_text.h"
 #include "codec/cp1251.h"
@@ -28,24 +29,23 @@ bool hasSurrogates(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
-QTextCursor tokenCursor(const QTextBlock& block, const ProgramDiagnostic& diagnostic) {
+// The span of a diagnostic's bytes in its block, as document positions.
+std::pair<int, int> tokenSpan(const QTextBlock& block, const ProgramDiagnostic& diagnostic) {
     const QString text = block.text();
+    const std::size_t length = std::max<std::size_t>(diagnostic.length, 1);
     int start = static_cast<int>(diagnostic.column);
-    int end = static_cast<int>(diagnostic.column + std::max<std::size_t>(diagnostic.length, 1));
+    int end = static_cast<int>(diagnostic.column + length);
     if (hasSurrogates(text)) {
         start = textIndexOfByte(text, diagnostic.column);
-        end = textIndexOfByte(text, diagnostic.column + diagnostic.length);
+        end = textIndexOfByte(text, diagnostic.column + length);
     }
     const int size = static_cast<int>(text.size());
     start = std::clamp(start, 0, size);
     end = std::clamp(end, start, size);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + start);
-    cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
-    return cursor;
+    return {block.position() + start, block.position() + end};
 }
 
-// Marks and report lines are in the order of the text, and their cursors keep that order.
+// Marks and report lines are in the order of the text, and following changes keeps that order.
 template <typename Item, typename Start>
 std::size_t firstAtOrAfter(const std::vector<Item>& items, int position, Start start) {
     const auto at = std::partition_point(items.begin(), items.end(),
@@ -54,7 +54,7 @@ std::size_t firstAtOrAfter(const std::vector<Item>& items, int position, Start s
 }
 
 int markStart(const TextMark& mark) {
-    return mark.token.selectionStart();
+    return mark.start;
 }
 
 }  // namespace
@@ -74,29 +74,52 @@ TextMarks checkDocument(QTextDocument* document) {
         lines.push_back(toCp1251(text));
         blocks.push_back(block);
         if (isErrorReportLine(text)) {
-            result.reports.emplace_back(block);
+            result.reports.push_back(block.position());
         }
     }
     for (ProgramDiagnostic& diagnostic : checkProgramText(lines)) {
         if (diagnostic.line >= blocks.size()) {
             continue;
         }
-        QTextCursor token = tokenCursor(blocks[diagnostic.line], diagnostic);
-        result.marks.push_back({std::move(token), std::move(diagnostic)});
+        const auto [start, end] = tokenSpan(blocks[diagnostic.line], diagnostic);
+        result.marks.push_back({start, end, std::move(diagnostic)});
     }
-    // The check orders by line and column already; the cursors' positions say the same.
-    std::stable_sort(
-        result.marks.begin(), result.marks.end(),
-        [](const TextMark& a, const TextMark& b) { return markStart(a) < markStart(b); });
+    // The check orders by line and column already; the positions say the same.
+    std::stable_sort(result.marks.begin(), result.marks.end(),
+                     [](const TextMark& a, const TextMark& b) { return a.start < b.start; });
     return result;
 }
 
-QList<QTextEdit::ExtraSelection> underlines(const std::vector<TextMark>& marks) {
+void followChange(TextMarks& marks, int position, int removed, int added) {
+    const int delta = added - removed;
+    if (delta == 0) {
+        return;  // new colours, or characters typed over as many
+    }
+    const auto moved = [&](int at) {
+        if (at >= position + removed) {
+            return at + delta;
+        }
+        return at > position ? std::min(at, position + added) : at;
+    };
+    for (TextMark& mark : marks.marks) {
+        mark.start = moved(mark.start);
+        mark.end = moved(mark.end);
+    }
+    for (int& report : marks.reports) {
+        report = moved(report);
+    }
+}
+
+QList<QTextEdit::ExtraSelection> underlines(QTextDocument* document,
+                                            const std::vector<TextMark>& marks, MarkRange range) {
     QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(static_cast<qsizetype>(marks.size()));
-    for (const TextMark& mark : marks) {
+    selections.reserve(static_cast<qsizetype>(range.end - range.first));
+    for (std::size_t i = range.first; i < range.end; ++i) {
+        const TextMark& mark = marks[i];
         QTextEdit::ExtraSelection selection;
-        selection.cursor = mark.token;
+        selection.cursor = QTextCursor(document);
+        selection.cursor.setPosition(mark.start);
+        selection.cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
         selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
         selection.format.setUnderlineColor(mark.diagnostic.severity == DiagnosticSeverity::Error
                                                ? kErrorMarkColour
@@ -112,10 +135,10 @@ MarkRange marksInBlock(const std::vector<TextMark>& marks, const QTextBlock& blo
     return {firstAtOrAfter(marks, begin, markStart), firstAtOrAfter(marks, end, markStart)};
 }
 
-bool hasReportIn(const std::vector<QTextCursor>& reports, const QTextBlock& block) {
-    const std::size_t at = firstAtOrAfter(reports, block.position(),
-                                          [](const QTextCursor& c) { return c.position(); });
-    return at < reports.size() && reports[at].block() == block;
+bool hasReportIn(const std::vector<int>& reports, const QTextBlock& block) {
+    const std::size_t at =
+        firstAtOrAfter(reports, block.position(), [](int start) { return start; });
+    return at < reports.size() && reports[at] < block.position() + block.length();
 }
 
 std::optional<DiagnosticSeverity> worstSeverity(const std::vector<TextMark>& marks,
