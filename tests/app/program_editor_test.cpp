@@ -127,6 +127,7 @@ class ProgramEditorTest : public QObject {
     void failedCommandMarksTheFaultyTokens();
     void reasonsFollowTheCaptionLanguage();
     void typingIsCheckedAfterAPauseAndStaysAnEdit();
+    void marksFollowEditsAndTheViewScrolled();
     void helpTextIsNotMarked();
     void ctrlGGoesToTheNextFaultyLineAndWraps();
     void findBarFindsWrapsAndSaysNotFound();
@@ -252,6 +253,46 @@ void ProgramEditorTest::typingIsCheckedAfterAPauseAndStaysAnEdit() {
     QTRY_VERIFY(!editor.checkPending());
     QVERIFY(editor.marks().marks.empty());
     QVERIFY(editor.extraSelections().isEmpty());
+}
+
+void ProgramEditorTest::marksFollowEditsAndTheViewScrolled() {
+    WindowFixture f;
+    TForm1& window = f.window();
+    ProgramEditor& editor = editorOf(window);
+    showActive(window);
+    std::string text;
+    for (int line = 0; line < 300; ++line) {
+        text += " N" + std::to_string(line) + "   X1.5\r\n";
+    }
+    window.setMemoText(text);
+    editor.moveCursor(QTextCursor::Start);
+    QTRY_VERIFY(!editor.checkPending() && editor.marks().marks.size() == 300);
+    const int lastLine = 299;
+    QVERIFY(underlineAt(editor, positionOf(editor, 0, QStringLiteral("."))));
+
+    // Ctrl+End shows the end of the text: its marks are underlined there.
+    postKey(&editor, Qt::Key_End, Qt::ControlModifier);
+    handlePosted();
+    QTRY_VERIFY(underlineAt(editor, positionOf(editor, lastLine, QStringLiteral("."))));
+    QVERIFY(!editor.extraSelections().isEmpty());
+
+    // Typed text ahead of a mark moves it along before the next check.
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(lastLine - 1)));
+    postTyping(&editor, QStringLiteral("ZZ"));
+    handlePosted();
+    QVERIFY(editor.checkPending());
+    const auto underline =
+        underlineAt(editor, positionOf(editor, lastLine - 1, QStringLiteral(".")));
+    QVERIFY(underline);
+    QCOMPARE(underline->cursor.selectedText(), QStringLiteral("."));
+    const TextMark& moved = editor.marks().marks[static_cast<std::size_t>(lastLine - 1)];
+    QCOMPARE(moved.start, positionOf(editor, lastLine - 1, QStringLiteral(".")));
+    QCOMPARE(moved.end, moved.start + 1);
+    // And a click on its margin mark goes to the mark where it now is.
+    editor.moveCursor(QTextCursor::End);
+    postMarginClick(editor, lastLine - 1);
+    QTRY_COMPARE(characterAtCaret(editor), QChar(u'.'));
+    QCOMPARE(lineOfCaret(editor), lastLine - 1);
 }
 
 void ProgramEditorTest::helpTextIsNotMarked() {
