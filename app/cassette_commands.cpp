@@ -86,9 +86,13 @@ void TForm1::btnALLrdClick() {
     const CassetteSave save = onWorker(
         [&](CommandReporter& reporter) { return session.saveCassette(path, listing, reporter); });
     switch (save.file) {
+        case FileOutcome::Refused:
+            env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                                     QStringLiteral("File %1 %2. Nothing was saved.")
+                                         .arg(fileName, QString::fromStdString(save.problem)));
+            return;
         case FileOutcome::CannotCreate:
         case FileOutcome::CannotOpen:
-        case FileOutcome::Refused:
             showFileError("Cannot create file %1", fileName);
             return;
         case FileOutcome::CannotWrite:

@@ -48,6 +48,7 @@ struct CassetteSave {
     // "<target>.partial" (empty when not even that could be written or no zone was read).
     std::string partialPath;
     int zonesRead = 0;
+    std::string problem;  // when Refused: why, to follow the file's name
 };
 
 // A restore or a format that got as far as the catalog leaves the cassette with names the zone

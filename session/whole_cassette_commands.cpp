@@ -7,6 +7,7 @@
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/image_listing.h"
+#include "storage/image_lock.h"
 #include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
@@ -28,6 +29,14 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
     CassetteSave save;
     if (!canCreateFileAt(path)) {
         save.file = FileOutcome::CannotCreate;
+        return save;
+    }
+    // A window that has the image open as its cassette writes it back whole on its next change,
+    // which would undo this save.
+    const std::optional<ImageFileLock> lock =
+        ImageFileLock::take(path, "a whole-cassette save", save.problem);
+    if (!lock) {
+        save.file = FileOutcome::Refused;
         return save;
     }
     reporter.clearText();

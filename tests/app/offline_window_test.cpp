@@ -136,6 +136,7 @@ class OfflineWindowTest : public QObject {
     void writtenZoneAndNameAreInTheFileAtOnce();
     void readOnlyImageRefusesEveryChange_data();
     void readOnlyImageRefusesEveryChange();
+    void saveAllOntoTheOpenImageIsRefused();
 };
 
 void OfflineWindowTest::titleNamesTheImageAndTheListShowsItsNames() {
@@ -253,6 +254,27 @@ void OfflineWindowTest::readOnlyImageRefusesEveryChange() {
     QVERIFY(readFileBytes(image) == before);
     QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
     QVERIFY(::chmod(QFile::encodeName(image).constData(), 0644) == 0);
+}
+
+// Saved over by "Save ALL ZMU", the image would be written back from the window's memory on the
+// next change, and the save lost; so it is refused and the image kept.
+void OfflineWindowTest::saveAllOntoTheOpenImageIsRefused() {
+    QTemporaryDir dir;
+    const QString image = makeImage(dir);
+    const std::optional<std::string> before = readFileBytes(image);
+    OfflineWindow f(image);
+    TForm1& w = f.window();
+    f.open();
+
+    f.dialogs.answerSave(image);
+    clickAndWait(clickOn(w.btnALLrd));
+
+    QTRY_COMPARE(f.dialogs.messages().size(), std::size_t{1});
+    const QString message = f.dialogs.messages()[0].text;
+    QVERIFY2(message.contains(QStringLiteral("is open in zmu")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Nothing was saved")), qPrintable(message));
+    QVERIFY(readFileBytes(image) == before);
+    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
 }
 
 }  // namespace zmu::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
@@ -144,6 +145,30 @@ TEST_F(OfflineCassetteTest, SavingTheWholeCassetteGivesTheImagesZonesAndCatalog)
     EXPECT_EQ(listed(copy), listed(imagePath));
     // The image itself was only read.
     EXPECT_EQ(fileBytes(imagePath), image);
+    expectWholeImageOfTheCassette();
+}
+
+// Another window, on the adapter, saves its cassette onto the image this one has open: the next
+// change here would write the image back from memory and lose that save, so it is refused.
+TEST_F(OfflineCassetteTest, SaveOntoTheOpenImageIsRefusedAndSaysWhoHoldsIt) {
+    AdapterEmulator otherAdapter;
+    otherAdapter.plugIn();
+    formatCassette(otherAdapter);
+    otherAdapter.insertCassette();
+    SteppingLinkClock otherClock;
+    CassetteSession other(otherAdapter, otherClock);
+    other.LoadHidLibrary();
+    ASSERT_EQ(other.link().FindDevice(), LinkStatus::Ok);
+    const std::string before = fileBytes(imagePath);
+
+    for (CassetteSession* saving : {&other, session.get()}) {
+        TextAreaModel otherText;
+        const CassetteSave save = saving->saveCassette(imagePath, ZoneNames{}, otherText);
+        EXPECT_EQ(save.file, FileOutcome::Refused);
+        EXPECT_NE(save.problem.find("is open in zmu"), std::string::npos) << save.problem;
+        EXPECT_TRUE(otherText.lines.empty());
+        EXPECT_EQ(fileBytes(imagePath), before);
+    }
     expectWholeImageOfTheCassette();
 }
 
