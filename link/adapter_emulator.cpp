@@ -84,6 +84,7 @@ struct AdapterEmulator::Impl {
     std::vector<std::uint16_t> failingWriteBlocks;
     std::function<void(int)> hook;
     std::function<bool(std::uint16_t, const Block&)> commitHandler;
+    std::function<bool()> writesEndedHandler;
 
     std::vector<LogEntry> log;
     bool logging = true;
@@ -333,6 +334,11 @@ void AdapterEmulator::close(HidHandle handle) {
     impl_->record(entry);
 }
 
+bool AdapterEmulator::finishWrites(HidHandle /*handle*/) {
+    // Not an exchange with the adapter, so not in the log: the wire is the same with or without it.
+    return !impl_->writesEndedHandler || impl_->writesEndedHandler();
+}
+
 void AdapterEmulator::insertCassette() {
     impl_->cassetteInserted = true;
 }
@@ -447,6 +453,10 @@ void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
 void AdapterEmulator::setCommitHandler(
     std::function<bool(std::uint16_t block, const Block& bytes)> handler) {
     impl_->commitHandler = std::move(handler);
+}
+
+void AdapterEmulator::setWritesEndedHandler(std::function<bool()> handler) {
+    impl_->writesEndedHandler = std::move(handler);
 }
 
 void AdapterEmulator::setLogging(bool on) {

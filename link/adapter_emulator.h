@@ -46,6 +46,7 @@ class AdapterEmulator final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override;
+    bool finishWrites(HidHandle handle) override;
 
     // --- The cassette ---------------------------------------------------------------------------
     void insertCassette();
@@ -90,11 +91,13 @@ class AdapterEmulator final : public HidBackend {
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
 
-    // --- Keeping the cassette elsewhere
-    // ------------------------------------------------------------ Called as a commit finishes,
-    // before the block is stored: a cassette kept in a file writes it there. False fails the commit
-    // (status bit 2) and leaves the block as it was.
+    // --- Keeping the cassette elsewhere ---------------------------------------------------------
+    // Called as a commit finishes, before the block is stored: a cassette kept in a file takes it
+    // there. False fails the commit (status bit 2) and leaves the block as it was.
     void setCommitHandler(std::function<bool(std::uint16_t block, const Block& bytes)> handler);
+    // Called when the link ends a transfer of writes (finishWrites): a cassette kept in a file
+    // writes the transfer's blocks to it. Its result is finishWrites' result.
+    void setWritesEndedHandler(std::function<bool()> handler);
 
     // --- The log --------------------------------------------------------------------------------
     // On by default; a long-running user (the demo) turns it off so that memory stays flat.

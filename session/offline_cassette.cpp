@@ -17,10 +17,23 @@ std::unique_ptr<AdapterEmulator> adapterOnImageFile(std::shared_ptr<ImageFileSto
         const int block = kCatalogFirstBlock + b;
         adapter->writeBlock(static_cast<std::uint16_t>(block), store->block(block));
     }
-    adapter->setCommitHandler(
-        [store = std::move(store)](std::uint16_t block, const AdapterEmulator::Block& bytes) {
-            return store->writeBlock(block, bytes);
-        });
+    adapter->setCommitHandler([store](std::uint16_t block, const AdapterEmulator::Block& bytes) {
+        return store->writeBlock(block, bytes);
+    });
+    // The adapter owns this handler, so the pointer to it stays valid as long as the handler.
+    AdapterEmulator* const cassette = adapter.get();
+    adapter->setWritesEndedHandler([store, cassette] {
+        std::vector<int> restored;
+        if (store->flush(restored)) {
+            return true;
+        }
+        // The file keeps what it had; so must the cassette, or a later read would show blocks
+        // that were never written.
+        for (int block : restored) {
+            cassette->writeBlock(static_cast<std::uint16_t>(block), store->block(block));
+        }
+        return false;
+    });
     adapter->plugIn();
     adapter->insertCassette();
     return adapter;

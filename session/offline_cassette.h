@@ -9,9 +9,10 @@
 
 namespace zmu {
 
-// A plugged-in adapter with the image's cassette inserted. Each block a commit writes is written
-// to the file before the commit reports success; a commit the file refuses (read-only, a failed
-// write, a block outside the image) fails with the adapter's write error and changes nothing.
+// A plugged-in adapter with the image's cassette inserted. The blocks a transfer writes go to the
+// file, in one atomic write, before the transfer reports success; a commit the image refuses
+// (read-only, a block outside the image) and a failed file write both fail the transfer with the
+// adapter's write error, and the file and the cassette keep what they held before that transfer.
 std::unique_ptr<AdapterEmulator> adapterOnImageFile(std::shared_ptr<ImageFileStore> store);
 
 }  // namespace zmu

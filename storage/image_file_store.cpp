@@ -127,15 +127,30 @@ bool ImageFileStore::writeBlock(int block, const Block& bytes) {
         return false;
     }
     std::uint8_t* held = blockBytes(block);
-    Block before;
-    std::copy_n(held, kBlockBytes, before.begin());
-    std::copy(bytes.begin(), bytes.end(), held);
-    const std::string file = image_.fileBytes(listingNames(image_.names())) + trailer_;
-    if (!replaceFileAtomically(path_, file, beforeRename_)) {
-        std::copy(before.begin(), before.end(), held);
-        return false;
+    if (!unflushed_.contains(block)) {
+        Block inFile;
+        std::copy_n(held, kBlockBytes, inFile.begin());
+        unflushed_.emplace(block, inFile);
     }
+    std::copy(bytes.begin(), bytes.end(), held);
     return true;
+}
+
+bool ImageFileStore::flush(std::vector<int>& restoredBlocks) {
+    restoredBlocks.clear();
+    if (unflushed_.empty()) {
+        return true;
+    }
+    const std::string file = image_.fileBytes(listingNames(image_.names())) + trailer_;
+    const bool written = replaceFileAtomically(path_, file, beforeRename_);
+    if (!written) {
+        for (const auto& [block, inFile] : unflushed_) {
+            std::copy(inFile.begin(), inFile.end(), blockBytes(block));
+            restoredBlocks.push_back(block);
+        }
+    }
+    unflushed_.clear();
+    return written;
 }
 
 }  // namespace zmu

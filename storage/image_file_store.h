@@ -1,12 +1,15 @@
 // A cassette image file opened to stand for the cassette: its blocks are read from the file, and
-// every block written goes back to the file at once, whole and atomically.
+// the blocks written go back to the file at each flush (the end of every transfer of writes), the
+// file being written anew and renamed over the old one, so that it is always a whole image.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/cassette_image.h"
 #include "storage/image_lock.h"
@@ -35,13 +38,17 @@ class ImageFileStore {
     static bool holdsBlock(int block);
     // The block as the image holds it; all zero for a block that it does not hold.
     Block block(int block) const;
-    // Puts the block into the image and writes the whole file anew: the zones, the catalog, a
-    // listing made from the catalog's names, and whatever the file held after its listing. False,
-    // and nothing changed, for a read-only image, a block the image does not hold or a failed
-    // write.
+    // Puts the block into the image; the file gets it at the next flush. False, and nothing
+    // changed, for a read-only image or a block the image does not hold.
     bool writeBlock(int block, const Block& bytes);
 
-    // Runs just before each write's rename; false abandons the write. For tests that interrupt a
+    // Writes the whole file anew when a block was written since the last flush: the zones, the
+    // catalog, a listing made from the catalog's names, and whatever the file held after its
+    // listing. When that fails, the blocks written since the last flush go back to what the file
+    // holds, restoredBlocks lists them, and the result is false.
+    bool flush(std::vector<int>& restoredBlocks);
+
+    // Runs just before each flush's rename; false abandons the write. For tests that interrupt a
     // write where a crash would.
     void setBeforeRename(std::function<bool()> beforeRename) {
         beforeRename_ = std::move(beforeRename);
@@ -57,6 +64,8 @@ class ImageFileStore {
     std::string path_;
     CassetteImage image_;
     std::string trailer_;  // what the file held after its data and listing, kept as it was
+    // The blocks written since the last flush, with what the file holds for them.
+    std::map<int, Block> unflushed_;
     std::string readOnlyReason_;
     std::optional<ImageFileLock> lock_;
     std::function<bool()> beforeRename_;

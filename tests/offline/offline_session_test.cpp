@@ -89,6 +89,27 @@ TEST_F(OfflineCassetteTest, WrittenZoneIsInTheFileBeforeItsNameAndListedWithItAf
     EXPECT_EQ(text.lines, program);
 }
 
+// A zone write whose file write fails (a full disk, a lost share) is a write error, and neither the
+// file nor the cassette the window reads holds any of it.
+TEST_F(OfflineCassetteTest, AZoneWriteTheFileCannotTakeIsAWriteErrorAndChangesNothing) {
+    const std::vector<std::string> program = extracted(imagePath, "102");
+    const std::string before = fileBytes(imagePath);
+    store->setBeforeRename([] { return false; });
+
+    const ZoneWrite write = session->writeZone(4, program, text);
+    EXPECT_EQ(write.status, LinkStatus::WriteError);
+    EXPECT_NE(write.step, ZoneWriteStep::ZoneWritten);
+    EXPECT_TRUE(fileBytes(imagePath) == before);
+    ASSERT_EQ(session->readZone(4, DecodeView::Sentences, text), LinkStatus::Ok);
+    EXPECT_EQ(text.lines, extracted(imagePath, "105"));
+
+    // Once the file takes writes again, the same write goes through.
+    store->setBeforeRename({});
+    EXPECT_EQ(session->writeZone(4, program, text).step, ZoneWriteStep::ZoneWritten);
+    EXPECT_EQ(extracted(imagePath, "105"), program);
+    expectWholeImageOfTheCassette();
+}
+
 TEST_F(OfflineCassetteTest, FormatLeavesEveryZoneEmptyAndUnnamedInTheFile) {
     const CassetteFormat format = session->formatCassette(text);
     ASSERT_EQ(format.status, LinkStatus::Ok);

@@ -44,6 +44,12 @@ void writeBytes(const std::string& path, const std::string& bytes) {
                                          << " were expected; the first difference is at " << at;
 }
 
+// Writes the block and flushes it to the file, as the end of a transfer does.
+bool writeThrough(ImageFileStore& store, int block, const Block& bytes) {
+    std::vector<int> restored;
+    return store.writeBlock(block, bytes) && store.flush(restored);
+}
+
 Block filledBlock(std::uint8_t value) {
     Block block;
     block.fill(value);
@@ -115,7 +121,7 @@ TEST_F(ImageFileStoreTest, EachWrittenBlockRewritesTheWholeFileWithAListingOfThe
     const std::string path = writeImage("a.zmu", expected, notes);
     ImageFileStore store = openStore(path);
 
-    ASSERT_TRUE(store.writeBlock(zoneFirstBlock(7) + 15, filledBlock(0x5A)));
+    ASSERT_TRUE(writeThrough(store, zoneFirstBlock(7) + 15, filledBlock(0x5A)));
     std::fill_n(reinterpret_cast<std::uint8_t*>(expected.zone(7).data()) + 15 * kBlockBytes,
                 kBlockBytes, std::uint8_t{0x5A});
     EXPECT_TRUE(sameBytes(readBytes(path), expected.fileBytes() + notes));
@@ -126,11 +132,30 @@ TEST_F(ImageFileStoreTest, EachWrittenBlockRewritesTheWholeFileWithAListingOfThe
     expected.setNames(names);
     Block catalog;
     std::copy_n(expected.catalogArea().begin(), kBlockBytes, catalog.begin());
-    ASSERT_TRUE(store.writeBlock(kCatalogFirstBlock, catalog));
+    ASSERT_TRUE(writeThrough(store, kCatalogFirstBlock, catalog));
     const std::string file = readBytes(path);
     EXPECT_TRUE(sameBytes(file, expected.fileBytes() + notes));
     EXPECT_NE(file.find("Zone -  1    Prog - NEW PART\r\n"), std::string::npos);
     EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{".a.zmu.lock", "a.zmu"}));
+}
+
+TEST_F(ImageFileStoreTest, WrittenBlocksReachTheFileTogetherAtTheFlush) {
+    CassetteImage expected = sampleImage();
+    const std::string path = writeImage("a.zmu", expected);
+    const std::string before = readBytes(path);
+    ImageFileStore store = openStore(path);
+    for (int b = 0; b < kZoneBlocks; ++b) {
+        ASSERT_TRUE(
+            store.writeBlock(zoneFirstBlock(9) + b, filledBlock(static_cast<std::uint8_t>(b))));
+        std::fill_n(reinterpret_cast<std::uint8_t*>(expected.zone(9).data()) + b * kBlockBytes,
+                    kBlockBytes, static_cast<std::uint8_t>(b));
+    }
+    EXPECT_TRUE(sameBytes(readBytes(path), before));
+    EXPECT_EQ(store.block(zoneFirstBlock(9) + 5), filledBlock(5));  // the image has them already
+    std::vector<int> restored{-1};
+    ASSERT_TRUE(store.flush(restored));
+    EXPECT_TRUE(restored.empty());
+    EXPECT_TRUE(sameBytes(readBytes(path), expected.fileBytes()));
 }
 
 TEST_F(ImageFileStoreTest, BytesAfterTheDataThatAreNoListingAreKeptBehindTheNewListing) {
@@ -139,7 +164,7 @@ TEST_F(ImageFileStoreTest, BytesAfterTheDataThatAreNoListingAreKeptBehindTheNewL
     const std::string path = dir_.file("a.zmu");
     writeBytes(path, image.fileBytes().substr(0, kImageDataBytes) + foreign);
     ImageFileStore store = openStore(path);
-    ASSERT_TRUE(store.writeBlock(0, filledBlock(1)));
+    ASSERT_TRUE(writeThrough(store, 0, filledBlock(1)));
     std::fill_n(reinterpret_cast<std::uint8_t*>(image.zone(0).data()), kBlockBytes,
                 std::uint8_t{1});
     EXPECT_TRUE(sameBytes(readBytes(path), image.fileBytes(listingNames(image.names())) + foreign));
@@ -152,6 +177,8 @@ TEST_F(ImageFileStoreTest, WritesThatTheImageCannotHoldChangeNothing) {
     EXPECT_FALSE(store.writeBlock(zoneFirstBlock(0) + kZoneBlocks, filledBlock(7)));
     EXPECT_FALSE(store.writeBlock(kCatalogFirstBlock + kCatalogBlocks, filledBlock(7)));
     EXPECT_FALSE(store.writeBlock(kCatalogFirstBlock - 1, filledBlock(7)));  // zone 79's gap
+    std::vector<int> restored;
+    EXPECT_TRUE(store.flush(restored));
     EXPECT_TRUE(sameBytes(readBytes(path), before));
 }
 
@@ -265,7 +292,7 @@ TEST_F(ImageFileStoreTest, AWriteBackKilledBeforeItsRenameLeavesTheOldImageWhole
             ::_exit(42);
             return true;
         });
-        store.writeBlock(zoneFirstBlock(3), filledBlock(0xEE));
+        writeThrough(store, zoneFirstBlock(3), filledBlock(0xEE));
         ::_exit(1);
     }
     int status = 0;
@@ -275,7 +302,7 @@ TEST_F(ImageFileStoreTest, AWriteBackKilledBeforeItsRenameLeavesTheOldImageWhole
     EXPECT_TRUE(sameBytes(readBytes(path), before));
 
     // The parent's next change goes in on top of the old content, without the lost one.
-    ASSERT_TRUE(store.writeBlock(zoneFirstBlock(4), filledBlock(0x11)));
+    ASSERT_TRUE(writeThrough(store, zoneFirstBlock(4), filledBlock(0x11)));
     CassetteImage expected = sampleImage();
     std::fill_n(reinterpret_cast<std::uint8_t*>(expected.zone(4).data()), kBlockBytes,
                 std::uint8_t{0x11});
@@ -288,10 +315,17 @@ TEST_F(ImageFileStoreTest, AnAbandonedWriteBackFailsAndLeavesFileAndBlockAsTheyW
     ImageFileStore store = openStore(path);
     const Block old = store.block(zoneFirstBlock(3));
 
+    const Block oldCatalog = store.block(kCatalogFirstBlock);
     store.setBeforeRename([] { return false; });
-    EXPECT_FALSE(store.writeBlock(zoneFirstBlock(3), filledBlock(0xEE)));
+    ASSERT_TRUE(store.writeBlock(zoneFirstBlock(3), filledBlock(0xEE)));
+    ASSERT_TRUE(store.writeBlock(kCatalogFirstBlock, filledBlock(0x41)));
+    ASSERT_TRUE(store.writeBlock(zoneFirstBlock(3), filledBlock(0xEF)));  // the same block again
+    std::vector<int> restored;
+    EXPECT_FALSE(store.flush(restored));
+    EXPECT_EQ(restored, (std::vector<int>{zoneFirstBlock(3), kCatalogFirstBlock}));
     EXPECT_TRUE(sameBytes(readBytes(path), before));
     EXPECT_EQ(store.block(zoneFirstBlock(3)), old);
+    EXPECT_EQ(store.block(kCatalogFirstBlock), oldCatalog);
     EXPECT_EQ(filesIn(dir_.path()), (std::vector<std::string>{".a.zmu.lock", "a.zmu"}));
 }
 
@@ -300,7 +334,7 @@ TEST_F(ImageFileStoreTest, AnImageOpenedThroughALinkIsWrittenWhereTheLinkPoints)
     const std::string link = dir_.file("link.zmu");
     std::filesystem::create_symlink(path, link);
     ImageFileStore store = openStore(link);
-    ASSERT_TRUE(store.writeBlock(0, filledBlock(3)));
+    ASSERT_TRUE(writeThrough(store, 0, filledBlock(3)));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(static_cast<unsigned char>(readBytes(path)[0]), 3u);
     // Both names lead to the one lock.
