@@ -21,7 +21,8 @@ namespace {
 constexpr std::size_t kZoneFrames = 1000;
 
 // A decimal integer within the signed 32-bit range, digits only: the frame number's text always
-// starts with the "0" that replaced its "N", so no sign can come first. nullopt for any other text.
+// stands after the "0" that replaced its "N", so no sign can come first and an empty text is 0.
+// nullopt for any other text.
 std::optional<std::int64_t> strictFrameNumber(std::string_view text) {
     std::int64_t number = 0;
     for (char c : text) {
@@ -55,8 +56,13 @@ class ProgramParser {
 
   private:
     void fillWithEmptyFrames() {
-        for (std::size_t i = 0; i < buffer_.size(); ++i) {
-            buffer_[i] = i % 2 == 0 ? kEmptyFrame.control : kEmptyFrame.value;
+        std::size_t i = 0;
+        for (; i + 2 <= buffer_.size(); i += 2) {
+            buffer_[i] = kEmptyFrame.control;
+            buffer_[i + 1] = kEmptyFrame.value;
+        }
+        if (i < buffer_.size()) {
+            buffer_[i] = kEmptyFrame.control;
         }
     }
 
@@ -71,8 +77,7 @@ class ProgramParser {
         }
         rawLine_ = rawLine;
         lineStart_ = static_cast<std::size_t>(trimmed.data() - rawLine.data());
-        lineText_.assign(trimmed);
-        cp1251::toUpperInPlace(lineText_);
+        cp1251::assignUpper(lineText_, trimmed);
         lineReported_ = false;
         linePastZoneMarked_ = false;
         program_line::splitTokens(lineText_, tokens_);
@@ -90,12 +95,13 @@ class ProgramParser {
     }
 
     void moveToFrameNumber(std::string_view token) {
-        numberText_.assign("0");
-        numberText_.append(token.substr(1));
-        const std::optional<std::int64_t> number = strictFrameNumber(numberText_);
+        // The "N" stands for a leading 0, which changes neither the value nor its validity; the
+        // message shows the text as converted.
+        const std::optional<std::int64_t> number = strictFrameNumber(token.substr(1));
         if (!number) {
             if (diagnostics_ == nullptr) {
-                throw ConversionError("'" + numberText_ + "' is not a valid integer value");
+                throw ConversionError("'0" + std::string(token.substr(1)) +
+                                      "' is not a valid integer value");
             }
             // Checking goes on past it, reading the line's frames where they would have gone
             // without the number.
@@ -203,7 +209,6 @@ class ProgramParser {
     std::string_view rawLine_;
     std::size_t lineStart_ = 0;  // leading bytes that trimming dropped
     std::string lineText_;
-    std::string numberText_;
     std::vector<std::string_view> tokens_;
 };
 
