@@ -10,9 +10,9 @@
 #include "codec/cp1251.h"
 #include "fuzz/fuzz_check.h"
 #include "storage/cassette_image.h"
+#include "storage/image_listing.h"
 #include "storage/zone_name.h"
 #include "storage/zone_state.h"
-#include "storage/image_listing.h"
 
 namespace {
 

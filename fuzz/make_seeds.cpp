@@ -14,9 +14,9 @@
 #include "codec/program_parser.h"
 #include "storage/buffers.h"
 #include "storage/cassette_image.h"
+#include "storage/image_listing.h"
 #include "storage/text_file.h"
 #include "storage/zone_image.h"
-#include "storage/image_listing.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // put rewrites the whole image file: bytes after the data and listing that it did not write would
 // be lost, so it leaves such a file alone unless --force.
 #include "storage/image_file.h"
-#include "tool_fixture.h"
 #include "storage/image_listing.h"
+#include "tool_fixture.h"
 
 namespace zmu::tool::testing {
 namespace {

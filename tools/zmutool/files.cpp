@@ -7,9 +7,9 @@
 
 #include "storage/file_io.h"
 #include "storage/image_file.h"
+#include "storage/image_listing.h"
 #include "storage/text_file.h"
 #include "tools/zmutool/exit_codes.h"
-#include "storage/image_listing.h"
 
 namespace zmu::tool {
 
