@@ -1,6 +1,7 @@
 // The commands that change the cassette, on an image file (each block written back to the file,
-// synced and renamed) against the same commands on the emulated cassette in memory. The link's
-// 10 ms pause after each transfer is left out, so the figures show the write-back's own cost.
+// synced and renamed at the end of each transfer) against the same commands on the emulated
+// cassette in memory. The link's 10 ms pause after each transfer is left out, so the figures show
+// the write-back's own cost.
 //
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
@@ -70,43 +71,45 @@ std::unique_ptr<AdapterEmulator> adapterFor(Cassette cassette, const ImageFolder
     return adapter;
 }
 
+// A session on the cassette, its adapter found, as the window has it after its first ticks.
+struct BenchRig {
+    explicit BenchRig(Cassette cassette) : adapter(adapterFor(cassette, folder)) {
+        if (adapter) {
+            session = std::make_unique<CassetteSession>(*adapter, clock);
+            session->LoadHidLibrary();
+            session->link().FindDevice();
+        }
+    }
+    ImageFolder folder;
+    std::unique_ptr<AdapterEmulator> adapter;
+    NoPauseClock clock;
+    std::unique_ptr<CassetteSession> session;
+    SilentReporter reporter;
+};
+
 void formatCassette(benchmark::State& state, Cassette cassette) {
-    const ImageFolder folder;
-    const std::unique_ptr<AdapterEmulator> adapter = adapterFor(cassette, folder);
-    if (!adapter) {
+    BenchRig rig(cassette);
+    if (!rig.session) {
         state.SkipWithError("the image does not open");
         return;
     }
-    NoPauseClock clock;
-    CassetteSession session(*adapter, clock);
-    session.LoadHidLibrary();
-    session.link().FindDevice();
-    SilentReporter reporter;
     for (auto _ : state) {
-        const CassetteFormat format = session.formatCassette(reporter);
-        benchmark::DoNotOptimize(format);
+        benchmark::DoNotOptimize(rig.session->formatCassette(rig.reporter));
     }
 }
 
 void writeZone(benchmark::State& state, Cassette cassette) {
-    const ImageFolder folder;
-    const std::unique_ptr<AdapterEmulator> adapter = adapterFor(cassette, folder);
-    if (!adapter) {
+    BenchRig rig(cassette);
+    if (!rig.session) {
         state.SkipWithError("the image does not open");
         return;
     }
-    NoPauseClock clock;
-    CassetteSession session(*adapter, clock);
-    session.LoadHidLibrary();
-    session.link().FindDevice();
-    SilentReporter reporter;
     const std::vector<std::string> program{"%1", " N0 G77* X3100* Z-11000* F35* P100", " N5 M30"};
     ZoneNames names;
     names[4] = "BENCH";
     for (auto _ : state) {
-        const ZoneWrite written = session.writeZone(4, program, reporter);
-        benchmark::DoNotOptimize(written);
-        benchmark::DoNotOptimize(session.finishZoneWrite(names, reporter));
+        benchmark::DoNotOptimize(rig.session->writeZone(4, program, rig.reporter));
+        benchmark::DoNotOptimize(rig.session->finishZoneWrite(names, rig.reporter));
     }
 }
 

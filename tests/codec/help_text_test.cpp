@@ -10,24 +10,13 @@
 #include "codec/program_parser.h"
 #include "codec/zone_checksum.h"
 #include "codec_test_support.h"
+#include "tests/support/crlf_lines.h"
 
 namespace zmu {
 namespace {
 
+using test::crLfLines;
 using test::FrameAt;
-
-// The lines of a text in which every line ends with CR LF.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "text after the last line end";
-    return lines;
-}
 
 TEST(HelpText, BytesAndLines) {
     const std::string& text = helpText();
@@ -36,7 +25,7 @@ TEST(HelpText, BytesAndLines) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 118);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 0);
 
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = crLfLines(text);
     ASSERT_EQ(lines.size(), 118u);
     EXPECT_EQ(lines[0],
               "\xCA\xEE\xE4\xE8\xF0\xEE\xE2\xE0\xED\xE8\xE5 "
@@ -60,7 +49,7 @@ TEST(HelpText, BytesAndLines) {
 }
 
 TEST(HelpText, SampleProgramGivesItsFramesAndChecksum) {
-    const std::vector<std::string> lines = linesOf(helpText());
+    const std::vector<std::string> lines = crLfLines(helpText());
     const auto first = std::find(lines.begin(), lines.end(), "%12357");
     const auto last = std::find(lines.begin(), lines.end(), " N202   M30");
     ASSERT_NE(first, lines.end());

@@ -10,6 +10,7 @@
 #include "storage/image_listing.h"
 #include "storage/text_file.h"
 #include "tests/support/cassette_bytes.h"
+#include "tests/support/crlf_lines.h"
 
 namespace zmu::test {
 
@@ -26,18 +27,6 @@ const SampleProgram& sampleOfZone(int zone) {
     }
     ADD_FAILURE() << "no sample program in zone " << zone;
     return samplePrograms().front();
-}
-
-std::vector<std::string> crLfLines(const std::string& text) {
-    EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "the last line has no CR LF";
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
-         end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
 }
 
 std::vector<std::uint8_t> bytesAt(const std::string& file, std::size_t offset, std::size_t count) {
