@@ -10,7 +10,8 @@ int main(int argc, char* argv[]) {
     const zmu::WindowProgram program{
         "zmu-demo",
         "The window of zmu on an emulated adapter holding a sample cassette, for trying every\n"
-        "command without the hardware. Nothing is kept when the window closes.\n"};
+        "command without the hardware. Nothing of the sample cassette is kept when the window\n"
+        "closes.\n"};
     return zmu::runWindow(argc, argv, program, [] {
         auto adapter = std::make_unique<zmu::AdapterEmulator>();
         adapter->setLogging(false);  // nobody reads it, and it would grow with every command

@@ -97,8 +97,12 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     const QApplication application(argc, argv);  // takes Qt's own options out of argv
     std::optional<std::string> imagePath;
     if (!imageArgument(argc, argv, imagePath)) {
-        std::cerr << program.name << ": unknown argument '" << argv[argc > 2 ? 2 : 1] << "' (see '"
-                  << program.name << " --help')\n";
+        if (argc == 2 && std::string_view(argv[1]) == "--image") {
+            std::cerr << program.name << ": --image needs an image file";
+        } else {
+            std::cerr << program.name << ": unknown argument '" << argv[argc > 2 ? 2 : 1] << "'";
+        }
+        std::cerr << " (see '" << program.name << " --help')\n";
         return 2;
     }
     QApplication::setApplicationDisplayName(QString());  // the window sets its caption as title

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The window program's command line, run as a user runs it: what it accepts, what it refuses and
+# what it says. Usage: command_line_test.sh PROGRAM (zmu or zmu-demo, built).
+set -uo pipefail
+program=$1
+name=$(basename "$program")
+export QT_QPA_PLATFORM=offscreen
+failures=0
+
+# expect EXIT_CODE PATTERN ARGUMENT...: the program exits with EXIT_CODE and its output (standard
+# output and error together) holds PATTERN.
+expect() {
+  local code=$1 pattern=$2
+  shift 2
+  local output status
+  output=$(timeout 20 "$program" "$@" 2>&1)
+  status=$?
+  if [[ $status -ne $code || "$output" != *"$pattern"* ]]; then
+    echo "FAIL: $name $*: exit $status (expected $code), output:"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 0 "Usage: $name [OPTION]... [IMAGE]" --help
+expect 0 "--image IMAGE" --help
+expect 2 "$name: --image needs an image file (see '$name --help')" --image
+expect 2 "$name: unknown argument 'second.zmu'" first.zmu second.zmu
+expect 2 "$name: unknown argument '--no-such-option'" --no-such-option
+
+[[ $failures -eq 0 ]] && echo "all cases passed"
+exit $((failures > 0))
