@@ -120,8 +120,8 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     editorOf(mtext)->showingHelp();
     langFlag = ~langFlag;
     btnLangClick();
-    session
-        .LoadHidLibrary();  // without the library the window still opens; the monitor finds nothing
+    // Without the library the window still opens; the monitor finds nothing.
+    session.LoadHidLibrary();
     Timer1->start();
 }
 
@@ -767,11 +767,10 @@ bool TForm1::mayDiscardEdits() {
     if (!unsavedEdits_) {
         return true;
     }
-    const bool discard = env_.dialogs.askYesNo(
+    return env_.dialogs.askYesNo(
         this, applicationTitle(),
         QStringLiteral("The text area holds edits that were not written to a zone or a file. "
                        "Discard them?"));
-    return discard;
 }
 
 }  // namespace zmu

@@ -12,9 +12,8 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "app/editor_settings.h"
-#include "app/folder_memory.h"
 #include "app/qt_dialogs.h"
+#include "app/window_memory.h"
 #include "app/window_style.h"
 #include "link/clock.h"
 #include "session/offline_cassette.h"
@@ -59,9 +58,10 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
     return std::nullopt;
 }
 
-// The image file named on the command line (what Qt left of it), or nullopt for none; false when
-// the arguments are not understood.
-bool imageArgument(int argc, char* argv[], std::optional<std::string>& image) {
+// The image file named on the command line (what Qt left of it), or nullopt for none; false, with
+// the reason in refusal, when the arguments are not understood.
+bool imageArgument(int argc, char* argv[], std::optional<std::string>& image,
+                   std::string& refusal) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         return true;
@@ -74,6 +74,10 @@ bool imageArgument(int argc, char* argv[], std::optional<std::string>& image) {
         image = std::string(arguments[0]);
         return true;
     }
+    refusal =
+        arguments.size() == 1 && arguments[0] == "--image"
+            ? std::string("--image needs an image file")
+            : "unknown argument '" + std::string(arguments[arguments.size() > 1 ? 1 : 0]) + "'";
     return false;
 }
 
@@ -96,13 +100,9 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.name));
     const QApplication application(argc, argv);  // takes Qt's own options out of argv
     std::optional<std::string> imagePath;
-    if (!imageArgument(argc, argv, imagePath)) {
-        if (argc == 2 && std::string_view(argv[1]) == "--image") {
-            std::cerr << program.name << ": --image needs an image file";
-        } else {
-            std::cerr << program.name << ": unknown argument '" << argv[argc > 2 ? 2 : 1] << "'";
-        }
-        std::cerr << " (see '" << program.name << " --help')\n";
+    std::string refusal;
+    if (!imageArgument(argc, argv, imagePath, refusal)) {
+        std::cerr << program.name << ": " << refusal << " (see '" << program.name << " --help')\n";
         return 2;
     }
     QApplication::setApplicationDisplayName(QString());  // the window sets its caption as title

@@ -5,7 +5,6 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,13 +148,7 @@ void TForm1::btnKwrClick() {
     ZoneNames names = zoneNames();
     QString offered = fromCp1251(names[nameIndex]);
     if (!OpenD.fileName.isEmpty()) {
-        // The part after the last folder or drive mark, less a dot and a three-letter extension.
-        const QString& file = OpenD.fileName;
-        const qsizetype cut =
-            std::max({file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')),
-                      file.lastIndexOf(QLatin1Char(':'))});
-        offered = file.mid(cut + 1);
-        offered = offered.size() >= 4 ? offered.chopped(4) : offered;
+        offered = fromCp1251(zoneNameFromFileName(toCp1251(OpenD.fileName)));
     }
     if (!nameProblem(offered).isEmpty()) {
         offered.clear();  // a name the cassette cannot keep is not offered

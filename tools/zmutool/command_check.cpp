@@ -6,6 +6,7 @@
 #include "codec/program_diagnostics.h"
 #include "codec/program_parser.h"
 #include "session/report_lines.h"
+#include "storage/text_file.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
@@ -40,11 +41,12 @@ int runCheck(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     std::array<std::uint16_t, 2 * kParseBufferFrames> parseBuffer{};
-    const ProgramCheck check = checkProgramText(*bytes, parseBuffer);
+    const std::vector<std::string> lines = splitTextLines(*bytes);
+    const ProgramCheck check = parseProgramLines(lines, parseBuffer);
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }
-    writeDiagnostics(textPath, check.diagnostics, io);
+    writeDiagnostics(textPath, zmu::checkProgramText(lines), io);
     if (check.conversionError) {
         // The window shows this message in an error box and appends no line of its own.
         return reportError(io, kExitDataFault, textPath, cp1251::toUtf8(*check.conversionError));

@@ -6,6 +6,7 @@
 #include "storage/buffers.h"
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
+#include "storage/text_file.h"
 #include "storage/zone_image.h"
 #include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
@@ -129,7 +130,7 @@ int runPut(const Args& args, Io io) {
     }
 
     Buffers buffers;
-    const ProgramCheck check = checkProgramText(*text, buffers.parse());
+    const ProgramCheck check = parseProgramLines(splitTextLines(*text), buffers.parse());
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }

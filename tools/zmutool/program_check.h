@@ -5,10 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "codec/program_diagnostics.h"
 
 namespace zmu::tool {
 
@@ -19,12 +16,11 @@ struct ProgramCheck {
     std::vector<std::string> errorLines;
     // The message of a frame number that is not an integer; the parse stopped there.
     std::optional<std::string> conversionError;
-    // Why and where, for every error and warning of the text, lines counted from 0.
-    std::vector<ProgramDiagnostic> diagnostics;
 };
 
-// Splits the file's bytes into lines as the load command does, parses them into parseBuffer and
-// checks them for the reasons behind their errors and for warnings.
-ProgramCheck checkProgramText(std::string_view fileBytes, std::span<std::uint16_t> parseBuffer);
+// Parses a program file's lines (split as the load command splits them) into parseBuffer, as the
+// window parses a loaded file.
+ProgramCheck parseProgramLines(const std::vector<std::string>& lines,
+                               std::span<std::uint16_t> parseBuffer);
 
 }  // namespace zmu::tool

@@ -1,4 +1,4 @@
-#include "app/folder_memory.h"
+#include "app/window_memory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +9,7 @@ namespace zmu {
 namespace {
 
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
+const QString kTextPixelSizeKey = QStringLiteral("editor/textPixelSize");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -27,6 +28,16 @@ QString lastUsedFolder() {
 
 void rememberLastUsedFolder(const QString& folder) {
     settings().setValue(kLastFolderKey, folder);
+}
+
+int lastTextPixelSize() {
+    bool valid = false;
+    const int size = settings().value(kTextPixelSizeKey).toInt(&valid);
+    return valid ? size : 0;
+}
+
+void rememberTextPixelSize(int pixelSize) {
+    settings().setValue(kTextPixelSizeKey, pixelSize);
 }
 
 }  // namespace zmu
