@@ -1,5 +1,6 @@
 // Windows-1251 both ways on any bytes: every byte string survives the trip through UTF-8, any
-// UTF-8 input gives one byte per character, and upper-casing keeps the length.
+// UTF-8 input gives one byte per character, and a string upper-cases as its bytes do one by one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(zmu::cp1251::fromUtf8(utf8) == bytes, "every byte string comes back from UTF-8");
     const std::string upper = zmu::cp1251::toUpper(bytes);
     check(upper.size() == bytes.size(), "upper-casing keeps the length");
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        // The string runs ASCII eight bytes at a time: it must agree with the byte's own capital.
+        check(upper[i] == zmu::cp1251::toUpper(bytes[i]), "a string upper-cases byte by byte");
+    }
     check(zmu::cp1251::toUpper(upper) == upper, "upper-casing twice changes nothing more");
 
     // Bytes as UTF-8 typed by the user.
@@ -67,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(encoded.size() <= bytes.size(), "encoding gives at most one byte per input byte");
     check(zmu::cp1251::fromUtf8(zmu::cp1251::toUtf8(encoded)) == encoded,
           "encoded text survives the trip back through UTF-8");
+    if (isWellFormedUtf8(bytes)) {
+        const auto trailBytes = static_cast<std::size_t>(
+            std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0xC0) == 0x80; }));
+        check(encoded.size() == bytes.size() - trailBytes, "one byte for each character");
+    }
     if (isWellFormedUtf8(bytes) && encoded.find('\x1A') == std::string::npos) {
         check(zmu::cp1251::toUtf8(encoded) == bytes,
               "text of the code page's characters comes back as it was typed");
