@@ -1,6 +1,7 @@
 #include "tests/support/cassette_bytes.h"
 
 #include "codec/cp1251.h"
+#include "storage/image_file.h"
 #include "storage/memory_map.h"
 
 namespace zmu::test {
@@ -15,6 +16,18 @@ std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed) {
         byte = static_cast<std::uint8_t>(state >> 7);
     }
     return bytes;
+}
+
+std::string bytesOfPattern(std::size_t count, unsigned seed) {
+    const std::vector<std::uint8_t> pattern = patternBytes(count, seed);
+    return std::string(pattern.begin(), pattern.end());
+}
+
+std::string patternImageData(unsigned seed) {
+    std::string data = bytesOfPattern(kImageDataBytes, seed);
+    const std::size_t catalogEnd = kImageCatalogOffset + kCatalogBytes;
+    data.replace(catalogEnd, kImageDataBytes - catalogEnd, kImageDataBytes - catalogEnd, '\0');
+    return data;
 }
 
 void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed) {
