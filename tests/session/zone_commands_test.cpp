@@ -62,24 +62,6 @@ TEST(ReadZone, FailedReadLeavesTheText) {
     }
 }
 
-// Marks words 2002..2010 and 2024..2047 of the zone with a pattern of the seed, through its last
-// block, and gives the zone's words.
-std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, unsigned seed) {
-    const auto lastBlock = static_cast<std::uint16_t>(zoneFirstBlock(zone) + kZoneBlocks - 1);
-    AdapterEmulator::Block block = adapter.readBlock(lastBlock);
-    const std::vector<std::uint8_t> marks = patternBytes(block.size(), seed);
-    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
-    for (int word = 2002; word < 2048; ++word) {
-        if (word <= 2010 || word >= 2024) {
-            const int byte = 2 * (word - firstWordOfBlock);
-            block[byte] = marks[byte];
-            block[byte + 1] = marks[byte + 1];
-        }
-    }
-    adapter.writeBlock(lastBlock, block);
-    return zoneWords(adapter, zone);
-}
-
 void expectKeptWords(const std::vector<std::uint16_t>& after,
                      const std::vector<std::uint16_t>& before) {
     for (int word = 2002; word < 2048; ++word) {

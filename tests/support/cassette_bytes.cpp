@@ -35,6 +35,22 @@ void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed) {
         0, patternBytes(std::size_t{kCatalogFirstBlock + kCatalogBlocks} * kBlockBytes, seed));
 }
 
+std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, unsigned seed) {
+    const auto lastBlock = static_cast<std::uint16_t>(zoneFirstBlock(zone) + kZoneBlocks - 1);
+    AdapterEmulator::Block block = adapter.readBlock(lastBlock);
+    const std::vector<std::uint8_t> marks = patternBytes(block.size(), seed);
+    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
+    for (int word = 2002; word < 2048; ++word) {
+        if (word <= 2010 || word >= 2024) {
+            const int byte = 2 * (word - firstWordOfBlock);
+            block[byte] = marks[byte];
+            block[byte + 1] = marks[byte + 1];
+        }
+    }
+    adapter.writeBlock(lastBlock, block);
+    return zoneWords(adapter, zone);
+}
+
 std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone) {
     return adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
 }

@@ -25,6 +25,10 @@ std::string patternImageData(unsigned seed);
 // catalog is whatever the pattern makes of it).
 void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed);
 
+// Gives words 2002..2010 and 2024..2047 of the zone, which a zone write keeps, values of the
+// pattern of seed (through the zone's last block); returns the zone's words.
+std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, unsigned seed);
+
 // The 16 blocks of a zone and the 10 catalog blocks, as the cassette holds them.
 std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone);
 std::vector<std::uint16_t> zoneWords(const AdapterEmulator& adapter, int zone);
