@@ -34,14 +34,16 @@ TEST(ReadZone, ReadsTheZonesBlocksAndReplacesTheTextWithItsProgram) {
     }
 }
 
+// A link fault armed before a command, the status it gives and whether the handle stays open.
+struct LinkFault {
+    const char* name;
+    void (*arrange)(AdapterEmulator&);
+    LinkStatus expected;
+    bool handleKept;
+};
+
 TEST(ReadZone, FailedReadLeavesTheText) {
-    struct Case {
-        const char* name;
-        void (*arrange)(AdapterEmulator&);
-        LinkStatus expected;
-        bool handleKept;
-    };
-    const Case cases[] = {
+    const LinkFault cases[] = {
         {"Unplugged", [](AdapterEmulator& a) { a.unplug(); }, LinkStatus::LinkFailure, false},
         {"NoCassette", [](AdapterEmulator& a) { a.removeCassette(); }, LinkStatus::NoCassette,
          true},
@@ -50,7 +52,7 @@ TEST(ReadZone, FailedReadLeavesTheText) {
         {"UnpluggedDuringTheRead", [](AdapterEmulator& a) { a.unplugAtExchange(100); },
          LinkStatus::LinkFailure, false},
     };
-    for (const Case& c : cases) {
+    for (const LinkFault& c : cases) {
         SCOPED_TRACE(c.name);
         SessionRig rig;
         c.arrange(rig.adapter);
@@ -147,14 +149,8 @@ TEST(WriteZone, KeepsTheZonesOwnWordsWhateverWasReadBefore) {
 
 // The read of the zone's last block fails: nothing is written, and the failure is the result.
 TEST(WriteZone, FailedReadOfTheKeptWordsWritesNothing) {
-    struct Case {
-        const char* name;
-        void (*arrange)(AdapterEmulator&);
-        LinkStatus expected;
-        bool handleKept;
-    };
     // Exchanges 1 and 2 are the status request before the parse.
-    const Case cases[] = {
+    const LinkFault cases[] = {
         {"UnpluggedAtItsStart", [](AdapterEmulator& a) { a.unplugAtExchange(3); },
          LinkStatus::LinkFailure, false},
         {"UnpluggedWithinTheBlock", [](AdapterEmulator& a) { a.unplugAtExchange(9); },
@@ -162,7 +158,7 @@ TEST(WriteZone, FailedReadOfTheKeptWordsWritesNothing) {
         {"CassettePulledAtItsStart", [](AdapterEmulator& a) { a.removeCassetteAtExchange(3); },
          LinkStatus::NoCassette, true},
     };
-    for (const Case& c : cases) {
+    for (const LinkFault& c : cases) {
         SCOPED_TRACE(c.name);
         SessionRig rig;
         writeProgramToZone(rig.adapter, 5, helpExample().lines);
