@@ -38,6 +38,7 @@
 #include "app/help_text.h"
 #include "app/program_editor.h"
 #include "app/window_style.h"
+#include "codec/text_lines.h"
 #include "storage/memory_map.h"
 
 namespace zmu {
@@ -694,15 +695,7 @@ std::vector<std::string> TForm1::memoLines() const {
 }
 
 std::string TForm1::memoText() const {
-    std::string text;
-    const QTextDocument* document = mtext->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin()) {
-            text += "\r\n";
-        }
-        text += toCp1251(block.text());
-    }
-    return text;
+    return joinTextLines(memoLines());
 }
 
 namespace {

@@ -141,11 +141,9 @@ void TForm1::btnALLwrClick() {
         return;
     }
     if (!read.image) {
-        env_.dialogs.showMessage(
-            this, MessageKind::Error, applicationTitle(),
-            QStringLiteral("File %1 is not a complete cassette image: it %2. Nothing was written "
-                           "to the cassette.")
-                .arg(fileName, QString::fromStdString(read.reason)));
+        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                                 QStringLiteral("File %1 %2. Nothing was written to the cassette.")
+                                     .arg(fileName, QString::fromStdString(read.reason)));
         return;
     }
     // The second question names what the cassette would hold, and what is wrong with the file.

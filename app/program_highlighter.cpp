@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/command_text.h"
+#include "codec/error_line.h"
 #include "session/report_lines.h"
 
 namespace zmu {
@@ -51,7 +52,6 @@ struct ReportTexts {
     QString restoreCassette = fromCp1251(std::string(kRestoreCassetteLine));
     QString formatCassette = fromCp1251(std::string(kFormatCassetteLine));
     QString catalogDone = fromCp1251(std::string(kCatalogDoneLine));
-    QString errorLinePrefix = QStringLiteral("%???? ");
 };
 
 const ReportTexts& reportTexts() {
@@ -177,7 +177,7 @@ bool ProgramHighlighter::highlightWholeLine(const QString& text) {
         kind = TextKind::ReportSuccess;
     } else if (text.contains(u'%') || text.contains(u'^')) {
         // The parser skips these lines whole.
-        if (line.startsWith(reports.errorLinePrefix) || line == reports.saveNotPossible ||
+        if (isErrorLine(toCp1251(line)) || line == reports.saveNotPossible ||
             line == reports.loadFailed) {
             kind = TextKind::ReportFailure;
         } else if (line == reports.okLine) {

@@ -8,12 +8,11 @@
 
 #include "app/command_text.h"
 #include "codec/cp1251.h"
+#include "codec/error_line.h"
 #include "codec/program_line.h"
 
 namespace zmu {
 namespace {
-
-const QString kErrorLinePrefix = QStringLiteral("%???? ");
 
 // Where byte column `column` of a block's Windows-1251 line lies in the block's text: one byte
 // stands for one character, and a character beyond the 16-bit range takes two places.
@@ -60,7 +59,7 @@ int markStart(const TextMark& mark) {
 }  // namespace
 
 bool isErrorReportLine(const QString& blockText) {
-    return blockText.trimmed().startsWith(kErrorLinePrefix);
+    return isErrorLine(toCp1251(blockText.trimmed()));
 }
 
 TextMarks checkDocument(QTextDocument* document) {
@@ -154,11 +153,11 @@ std::optional<DiagnosticSeverity> worstSeverity(const std::vector<TextMark>& mar
 }
 
 std::optional<QTextBlock> reportedLine(const QTextBlock& reportBlock) {
-    const QString report = reportBlock.text().trimmed();
-    if (!report.startsWith(kErrorLinePrefix)) {
+    const std::string report = toCp1251(reportBlock.text().trimmed());
+    if (!isErrorLine(report)) {
         return std::nullopt;
     }
-    const std::string wanted = toCp1251(report.mid(kErrorLinePrefix.size()));
+    const std::string wanted = report.substr(kErrorLinePrefix.size());
     for (QTextBlock block = reportBlock.document()->begin(); block.isValid();
          block = block.next()) {
         const std::string line = toCp1251(block.text());

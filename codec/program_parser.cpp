@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "codec/cp1251.h"
+#include "codec/error_line.h"
 #include "codec/frame.h"
 #include "codec/frame_token.h"
 #include "codec/program_line.h"
@@ -168,7 +169,7 @@ class ProgramParser {
             return;
         }
         lineReported_ = true;
-        errorLines_.push_back("%???? " + lineText_);
+        errorLines_.push_back(errorLineFor(lineText_));
     }
 
     void reportError(DiagnosticReason reason, std::string_view token, std::size_t at,

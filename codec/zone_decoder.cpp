@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "codec/frame.h"
+#include "codec/text_lines.h"
 
 namespace zmu {
 
@@ -131,10 +132,7 @@ struct LineList {
 // Collects lines as one text, CR LF after each.
 struct LineText {
     std::string& text;
-    void add(std::string_view line) {
-        text.append(line);
-        text.append("\r\n", 2);
-    }
+    void add(std::string_view line) { appendTextLine(text, line); }
 };
 
 // Each line is written into one buffer, large enough for a sentence of every frame, and handed to

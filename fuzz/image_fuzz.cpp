@@ -43,12 +43,10 @@ const std::string& imageFileFrom(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& file =
         imageFileFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-    std::string reason;
-    std::optional<zmu::CassetteImage> image = zmu::CassetteImage::fromFileBytes(file, reason);
+    std::optional<zmu::CassetteImage> image = zmu::CassetteImage::fromFileBytes(file);
     check(image.has_value(), "an image of full size is read");
-    check(
-        !zmu::CassetteImage::fromFileBytes(std::string_view(file).substr(0, size % 330280), reason),
-        "a shorter file is refused");
+    check(!zmu::CassetteImage::fromFileBytes(std::string_view(file).substr(0, size % 330280)),
+          "a shorter file is refused");
 
     const zmu::ZoneNames names = image->names();
     for (const std::string& name : names) {

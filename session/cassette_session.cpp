@@ -1,7 +1,10 @@
 #include "session/cassette_session.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
+#include "codec/program_parse.h"
 #include "codec/program_parser.h"
 #include "session/report_lines.h"
 #include "storage/memory_map.h"
@@ -74,22 +77,15 @@ LinkStatus CassetteSession::readZone(int zone, DecodeView view, CommandReporter&
 
 bool CassetteSession::ParseProgramText(const std::vector<std::string>& lines,
                                        CommandReporter& reporter) {
-    std::vector<std::string> errorLines;
-    bool parsed = false;
-    try {
-        parsed = parseProgramText(lines, buffers_.parse(), errorLines);
-    } catch (...) {
-        // The marks made before a bad frame number still belong in the text.
-        if (!errorLines.empty()) {
-            reporter.appendLines(std::move(errorLines));
-        }
-        throw;
+    ProgramParse parse = parseProgram(lines, buffers_.parse());
+    // The marks made before a bad frame number still belong in the text.
+    if (!parse.errorLines.empty()) {
+        reporter.appendLines(std::move(parse.errorLines));
     }
-    if (!errorLines.empty()) {
-        reporter.appendLines(std::move(errorLines));
-        return false;
+    if (parse.conversionError) {
+        throw ConversionError(*parse.conversionError);
     }
-    return parsed;
+    return parse.parsed;
 }
 
 ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& programLines,
@@ -105,8 +101,19 @@ ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& p
         write.step = ZoneWriteStep::NotParsed;
         return write;
     }
+    CommandProgress progress(reporter, 1 + kZoneBlocks);
+    // The words the write keeps come from the zone itself, not from whatever the transfer buffer
+    // held last (another zone, or the zeros a catalog read leaves).
+    write.status = failed(link_.ReadBlocks(zoneFirstBlock(zone) + kZoneLastBlock, 1,
+                                           buffers_.transferBytes(), progress.forTransfer()));
+    if (write.status != LinkStatus::Ok) {
+        write.step = ZoneWriteStep::ZoneNotWritten;
+        return write;
+    }
+    std::array<std::uint8_t, kBlockBytes> lastBlock;
+    std::copy_n(buffers_.transferBytes(), kBlockBytes, lastBlock.begin());
     assembleZoneImage(buffers_);
-    CommandProgress progress(reporter, kZoneBlocks);
+    keepZoneOwnWords(buffers_, lastBlock);
     write.status = failed(link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
                                             buffers_.transferBytes(), progress.forTransfer()));
     write.step =

@@ -69,7 +69,8 @@ struct CassetteFormat {
 struct ImageRead {
     std::optional<CassetteImage> image;
     FileOutcome file = FileOutcome::Done;  // CannotOpen when the file could not be read
-    std::string reason;                    // why the bytes are not an image, when they are not
+    // Why the file is not an image, as the end of a sentence about it; empty for an image.
+    std::string reason;
 };
 
 struct TextLoad {
@@ -106,7 +107,8 @@ class CassetteSession {
     // Reads a zone and, when it was read, replaces the text with its program text.
     LinkStatus readZone(int zone, DecodeView view, CommandReporter& reporter);
     // The zone write up to the name: status request, parse (marks and "%SAVE is not possible!!!"
-    // appended when the text does not parse), zone image assembled and written. A frame number
+    // appended when the text does not parse), the zone's last block read for the words the write
+    // keeps, zone image assembled and written. A frame number
     // that is not an integer throws ConversionError after its marks were appended.
     ZoneWrite writeZone(int zone, const std::vector<std::string>& programLines,
                         CommandReporter& reporter);
@@ -127,7 +129,8 @@ class CassetteSession {
     // listing made from listingNames, only when all of it was read and written.
     CassetteSave saveCassette(const std::string& path, const ZoneNames& listingNames,
                               CommandReporter& reporter);
-    // The image a restore would write: the file's first 330,280 bytes, checked to be that long.
+    // The image a restore would write: the file's first 330,280 bytes, once the file is found to
+    // be an image (readCassetteImageFile).
     static ImageRead readCassetteImage(const std::string& path);
     CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
     CassetteFormat formatCassette(CommandReporter& reporter);

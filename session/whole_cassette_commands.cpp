@@ -6,6 +6,7 @@
 #include "session/report_lines.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
+#include "storage/image_file_reader.h"
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
 #include "storage/memory_map.h"
@@ -80,15 +81,11 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
 }
 
 ImageRead CassetteSession::readCassetteImage(const std::string& path) {
+    ImageFileRead file = readCassetteImageFile(path);
     ImageRead read;
-    // What follows the image (the listing) is not needed: a file chosen by mistake is never read
-    // whole.
-    const std::optional<std::string> bytes = readFileStart(path, kImageDataBytes);
-    if (!bytes) {
-        read.file = FileOutcome::CannotOpen;
-        return read;
-    }
-    read.image = CassetteImage::fromFileBytes(*bytes, read.reason);
+    read.file = file.opened() ? FileOutcome::Done : FileOutcome::CannotOpen;
+    read.image = std::move(file.image);
+    read.reason = imageFileProblemText(file);
     return read;
 }
 

@@ -33,11 +33,8 @@ CassetteImage CassetteImage::formatted() {
     return image;
 }
 
-std::optional<CassetteImage> CassetteImage::fromFileBytes(std::string_view bytes,
-                                                          std::string& reason) {
+std::optional<CassetteImage> CassetteImage::fromFileBytes(std::string_view bytes) {
     if (bytes.size() < kImageDataBytes) {
-        reason = "holds " + std::to_string(bytes.size()) +
-                 " bytes; a cassette image holds at least " + std::to_string(kImageDataBytes);
         return std::nullopt;
     }
     CassetteImage image;

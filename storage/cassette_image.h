@@ -24,9 +24,10 @@ class CassetteImage {
     // words, an empty catalog.
     static CassetteImage formatted();
 
-    // Reads the first 330,280 bytes of an image file; anything after them (the listing) is
-    // ignored, as a restore ignores it. A shorter file gives nullopt and the reason in `reason`.
-    static std::optional<CassetteImage> fromFileBytes(std::string_view bytes, std::string& reason);
+    // The first 330,280 bytes of an image file as zones and catalog area; anything after them (the
+    // listing) is ignored, as a restore ignores it. nullopt for fewer bytes. Whether the bytes are
+    // an image at all is for readCassetteImageFile to tell.
+    static std::optional<CassetteImage> fromFileBytes(std::string_view bytes);
 
     std::span<std::uint16_t, kZoneImageWords> zone(int zone);
     std::span<const std::uint16_t, kZoneImageWords> zone(int zone) const;

@@ -4,29 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "storage/file_io.h"
-#include "storage/image_file.h"
+#include "storage/image_file_reader.h"
 #include "storage/image_listing.h"
 
 namespace zmu {
 
 namespace {
-
-// Far more than any image with its listing; a file chosen by mistake (a video) is not read whole.
-constexpr std::size_t kLargestOpenedFileBytes = 16u << 20;
-
-// The catalog area ends in 40 zero bytes in every image; a text file or another format has
-// something else there.
-bool catalogPaddingIsZero(std::string_view bytes) {
-    const std::string_view padding =
-        bytes.substr(kImageCatalogOffset + kCatalogBytes, kCatalogAreaBytes - kCatalogBytes);
-    return std::all_of(padding.begin(), padding.end(), [](char c) { return c == 0; });
-}
 
 std::string readOnlyReasonFor(const std::string& path, const struct stat& status) {
     if ((status.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
@@ -43,50 +30,32 @@ std::string readOnlyReasonFor(const std::string& path, const struct stat& status
 std::optional<ImageFileStore> ImageFileStore::open(const std::string& givenPath,
                                                    const std::string& holder,
                                                    std::string& problem) {
-    // Through a link the file it names is the image; writes replace that file, not the link.
+    // Through a link the file it names is the image; writes replace that file, not the link. A
+    // path that cannot be resolved is read as given, and the reader says what is wrong with it.
     std::error_code error;
-    const std::string path = std::filesystem::canonical(givenPath, error).string();
-    struct stat status {};
-    if (error || ::stat(path.c_str(), &status) != 0) {
-        problem = error == std::errc::no_such_file_or_directory
-                      ? "does not exist"
-                      : "cannot be opened (" + error.message() + ")";
-        return std::nullopt;
+    std::string path = std::filesystem::canonical(givenPath, error).string();
+    if (error) {
+        path = givenPath;
     }
-    if (!S_ISREG(status.st_mode)) {
-        problem = "is not a plain file";
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(status.st_size) > kLargestOpenedFileBytes) {
-        problem = "holds " + std::to_string(status.st_size) +
-                  " bytes, far more than a cassette image, and is not a cassette image";
-        return std::nullopt;
-    }
-    std::string readOnlyReason = readOnlyReasonFor(path, status);
+    std::string readOnlyReason;
     // Locked before it is read, so that no other writer changes it in between.
     std::optional<ImageFileLock> lock;
-    if (readOnlyReason.empty()) {
-        lock = ImageFileLock::take(path, holder, problem);
-        if (!lock) {
-            return std::nullopt;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        readOnlyReason = readOnlyReasonFor(path, status);
+        if (readOnlyReason.empty()) {
+            lock = ImageFileLock::take(path, holder, problem);
+            if (!lock) {
+                return std::nullopt;
+            }
         }
     }
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes) {
-        problem = "cannot be read";
+    ImageFileRead read = readCassetteImageFile(path);
+    if (!read.image) {
+        problem = imageFileProblemText(read);
         return std::nullopt;
     }
-    std::string reason;
-    std::optional<CassetteImage> image = CassetteImage::fromFileBytes(*bytes, reason);
-    if (!image) {
-        problem = reason;
-        return std::nullopt;
-    }
-    if (!catalogPaddingIsZero(*bytes)) {
-        problem = "is not a cassette image: the 40 bytes that end an image's catalog are not zero";
-        return std::nullopt;
-    }
-    ImageFileStore store(path, std::move(*image), bytes->substr(endOfDataAndListing(*bytes)));
+    ImageFileStore store(path, std::move(*read.image), read.bytes.substr(read.otherBytesStart));
     store.readOnlyReason_ = std::move(readOnlyReason);
     store.lock_ = std::move(lock);
     return store;

@@ -22,8 +22,8 @@ class ImageFileStore {
     using Block = std::array<std::uint8_t, kBlockBytes>;
 
     // Opens the image at path. A file that cannot stand for a cassette gives nullopt, and problem
-    // says why as the end of a sentence about the file: missing, not a plain file, too short, not
-    // a cassette image, or open for writing elsewhere. A file that is marked read-only, or whose
+    // says why as the end of a sentence about the file: what readCassetteImageFile refuses, or
+    // open for writing elsewhere. A file that is marked read-only, or whose
     // folder takes no new file (which the atomic write needs), opens read-only. holder names this
     // program in the lock, for whoever opens the file next.
     static std::optional<ImageFileStore> open(const std::string& path, const std::string& holder,

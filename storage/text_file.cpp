@@ -31,15 +31,6 @@ std::vector<std::string> splitTextLines(std::string_view bytes) {
     return lines;
 }
 
-std::string joinTextLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 namespace {
 bool mayStandInText(unsigned char byte) {
     if (byte >= 0x20) {

@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/text_lines.h"  // joinTextLines, the way back from splitTextLines
+
 namespace zmu {
 
 // Splits file bytes into lines: CR LF, a lone CR and a lone LF each end a line; a zero byte ends
 // the text. A final line end does not start another line.
 std::vector<std::string> splitTextLines(std::string_view bytes);
-
-// The text area's text made from lines: each line followed by CR LF.
-std::string joinTextLines(const std::vector<std::string>& lines);
 
 // The largest program text file that is loaded or checked, 1 MiB. A zone holds 1000 frames: their
 // text, one frame a line with a comment on each, stays far below it, so a larger file was chosen

@@ -26,6 +26,20 @@ void assembleEmptyZoneImage(Buffers& buffers) {
     setFixedWords(image);
 }
 
+void keepZoneOwnWords(Buffers& buffers, std::span<const std::uint8_t, kBlockBytes> zoneLastBlock) {
+    constexpr int kFirstWordOfBlock = kZoneLastBlock * kBlockBytes / 2;
+    auto image = buffers.transfer();
+    const auto keep = [&](int first, int last) {
+        for (int word = first; word <= last; ++word) {
+            const std::size_t at = 2 * static_cast<std::size_t>(word - kFirstWordOfBlock);
+            image[static_cast<std::size_t>(word)] =
+                static_cast<std::uint16_t>(zoneLastBlock[at] | (zoneLastBlock[at + 1] << 8));
+        }
+    };
+    keep(kWord2001 + 1, kOnesFirstWord - 1);       // 2002..2010
+    keep(kOnesLastWord + 1, kZoneImageWords - 1);  // 2024..2047
+}
+
 void assembleZoneImage(Buffers& buffers) {
     auto image = buffers.transfer();
     auto parsed = buffers.parse();

@@ -1,7 +1,11 @@
 // Assembling zone images in the transfer buffer.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "storage/buffers.h"
+#include "storage/memory_map.h"
 
 namespace zmu {
 
@@ -14,5 +18,13 @@ void assembleEmptyZoneImage(Buffers& buffers);
 // word 2000, 0 in word 2001, 1 in words 2011..2023; words 2002..2010 and 2024..2047 keep what the
 // transfer buffer holds.
 void assembleZoneImage(Buffers& buffers);
+
+// A zone's last block holds every word that a zone write keeps as the zone held them.
+inline constexpr int kZoneLastBlock = kZoneBlocks - 1;
+
+// Lays words 2002..2010 and 2024..2047 of the zone's last block, as it lies on the cassette, into
+// the transfer buffer, so that a zone write leaves them as the zone held them whatever the buffer
+// held before. Called after assembleZoneImage, which leaves them alone.
+void keepZoneOwnWords(Buffers& buffers, std::span<const std::uint8_t, kBlockBytes> zoneLastBlock);
 
 }  // namespace zmu

@@ -15,6 +15,7 @@
 #include "storage/memory_map.h"
 #include "storage/text_file.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/bad_image_files.h"
 
 namespace zmu::test {
 namespace {
@@ -277,7 +278,7 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
     w.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("2024_03_05.zmu"));
-    const std::string data = bytesOf(patternBytes(kImageDataBytes, 7));
+    const std::string data = patternImageData(7);
     writeFileBytes(path, data + tail.toStdString());
     f.emulator.clearLog();
 
@@ -298,18 +299,33 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
 }
 
 void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage_data() {
-    QTest::addColumn<int>("size");  // -1: no such file, -2: a folder of that name
-    QTest::addColumn<QString>("messageStart");
-    QTest::newRow("missing") << -1 << QStringLiteral("Cannot open file ");
-    QTest::newRow("a folder") << -2 << QStringLiteral("Cannot open file ");
-    QTest::newRow("empty") << 0 << QString();
-    QTest::newRow("zones only") << static_cast<int>(kImageZonesBytes) << QString();
-    QTest::newRow("one byte short") << static_cast<int>(kImageDataBytes - 1) << QString();
+    QTest::addColumn<QString>("kind");  // "missing", "folder" or "file"
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // %1: the file's path
+    const QString notWritten = QStringLiteral(". Nothing was written to the cassette.");
+    QTest::newRow("missing") << QStringLiteral("missing") << QByteArray()
+                             << QStringLiteral("Cannot open file %1");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QByteArray()
+                              << QStringLiteral("Cannot open file %1");
+    QTest::newRow("zones only") << QStringLiteral("file")
+                                << QByteArray::fromStdString(
+                                       bytesOf(patternBytes(kImageZonesBytes, 3)))
+                                << QStringLiteral(
+                                       "File %1 is not a cassette image: it holds 327680 "
+                                       "bytes; a cassette image holds at least 330280") +
+                                       notWritten;
+    // The words are those of zmutool and of the image-file mode, which read images the same way.
+    for (const ImageFileCase& file : notImageFiles()) {
+        QTest::newRow(file.name.c_str())
+            << QStringLiteral("file") << QByteArray::fromStdString(file.bytes)
+            << QStringLiteral("File %1 ") + QString::fromStdString(file.words) + notWritten;
+    }
 }
 
 void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
-    QFETCH(int, size);
-    QFETCH(QString, messageStart);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     WindowFixture f;
     writeCatalogToCassette(f.emulator, someNames());
     QVERIFY(f.connect());
@@ -317,9 +333,9 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
     w.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("SHORT.ZMU"));
-    if (size >= 0) {
-        writeFileBytes(path, bytesOf(patternBytes(static_cast<std::size_t>(size), 3)));
-    } else if (size == -2) {
+    if (kind == QStringLiteral("file")) {
+        writeFileBytes(path, bytes.toStdString());
+    } else if (kind == QStringLiteral("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("SHORT.ZMU")));
     }
     w.setMemoText("X100\r\n");
@@ -331,16 +347,8 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
 
     QVERIFY(f.emulator.committedBlocks().empty());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
-    const auto& message = f.dialogs.messages()[0];
-    QCOMPARE(message.kind, MessageKind::Error);
-    if (!messageStart.isEmpty()) {
-        QCOMPARE(message.text, messageStart + path);
-    } else {
-        // Which file, and how much of an image it holds.
-        QVERIFY2(message.text.contains(path), qPrintable(message.text));
-        QVERIFY2(message.text.contains(QString::number(size) + QStringLiteral(" bytes")),
-                 qPrintable(message.text));
-    }
+    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
+    QCOMPARE(f.dialogs.messages()[0].text, message.arg(path));
     QCOMPARE(w.memoText(), std::string("X100\r\n"));
     QCOMPARE(w.zoneNames(), someNames());
 }

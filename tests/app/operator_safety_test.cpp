@@ -181,12 +181,10 @@ void OperatorSafetyTest::restoreSaysWhatTheFileHoldsAndWhatIsWrongWithIt() {
     TForm1& w = f.window();
     QTemporaryDir dir;
 
-    // A file of random bytes the size of an image: not an image, and nothing is written.
+    // Random bytes the size of an image, but for the 40 zero bytes that end every image's catalog:
+    // read as an image file, yet nothing in it looks like one, and nothing is written.
     const QString random = dir.filePath(QStringLiteral("random.zmu"));
-    writeFileBytes(random, [] {
-        const std::vector<std::uint8_t> bytes = patternBytes(340000, 3);
-        return std::string(bytes.begin(), bytes.end());
-    }());
+    writeFileBytes(random, patternImageData(3) + bytesOfPattern(340000 - kImageDataBytes, 4));
     f.emulator.clearLog();
     f.dialogs.answerYesNo(true);
     f.dialogs.answerOpen(random);

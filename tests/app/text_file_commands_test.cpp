@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -38,6 +39,8 @@ class TextFileCommandsTest : public QObject {
     void loadGivesTheSameLinesWhateverTheLineEnds_data();
     void loadGivesTheSameLinesWhateverTheLineEnds();
     void zoneTextSavedAndLoadedBackIsUnchanged();
+    void typedTextIsSavedWithCrLfAfterEveryLine_data();
+    void typedTextIsSavedWithCrLfAfterEveryLine();
     void loadOfAMissingFileTellsTheUser();
     void fileThatIsNotTextIsRefusedAndTheTextKept();
     void unparsableFileIsMarkedWithTheFailureLine();
@@ -135,6 +138,44 @@ void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
     f.dialogs.cancelSave();
     w.btnKsave->click();
     QCOMPARE(f.dialogs.saveCalls().at(1).state.fileName, QString());
+}
+
+void TextFileCommandsTest::typedTextIsSavedWithCrLfAfterEveryLine_data() {
+    QTest::addColumn<QStringList>("typedLines");  // each typed, then Return between them
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("no final line end")
+        << QStringList{QStringLiteral("X1"), QStringLiteral("Z2")} << QByteArray("X1\r\nZ2\r\n");
+    QTest::newRow("final line end typed")
+        << QStringList{QStringLiteral("X1"), QStringLiteral("Z2"), QString()}
+        << QByteArray("X1\r\nZ2\r\n");
+    QTest::newRow("blank line kept")
+        << QStringList{QStringLiteral("X1"), QString(), QStringLiteral("Z2")}
+        << QByteArray("X1\r\n\r\nZ2\r\n");
+    QTest::newRow("one line") << QStringList{QStringLiteral("N5 M30")} << QByteArray("N5 M30\r\n");
+}
+
+// The file ends with a line end whether or not the operator typed one.
+void TextFileCommandsTest::typedTextIsSavedWithCrLfAfterEveryLine() {
+    QFETCH(QStringList, typedLines);
+    QFETCH(QByteArray, file);
+    WindowFixture f;
+    TForm1& w = f.window();
+    w.show();
+    w.setMemoText("");
+    w.mtext->setFocus();
+    for (qsizetype i = 0; i < typedLines.size(); ++i) {
+        if (i > 0) {
+            QTest::keyClick(w.mtext, Qt::Key_Return);
+        }
+        QTest::keyClicks(w.mtext, typedLines[i]);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TYPED.TXT"));
+    f.dialogs.answerSave(path);
+    w.btnKsave->click();
+
+    QVERIFY(f.dialogs.messages().empty());
+    QCOMPARE(readFileBytes(path), std::optional(file.toStdString()));
 }
 
 void TextFileCommandsTest::loadOfAMissingFileTellsTheUser() {

@@ -618,15 +618,16 @@ void WindowTest::memoLinesAndTextFollowTheLineEnds() {
     };
     const std::vector<Case> cases{
         {"", {}, ""},
-        {"a", {"a"}, "a"},
+        // Every line of the text ends with CR LF, the last one included.
+        {"a", {"a"}, "a\r\n"},
         {"a\r\n", {"a"}, "a\r\n"},
         {"a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
-        {"a\r\nb", {"a", "b"}, "a\r\nb"},
+        {"a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
         {"\r\n", {""}, "\r\n"},
         // Lone CR and LF end lines too; the text area gives CR LF back.
-        {"a\rb\nc", {"a", "b", "c"}, "a\r\nb\r\nc"},
+        {"a\rb\nc", {"a", "b", "c"}, "a\r\nb\r\nc\r\n"},
         // Every byte of the code page but the line ends comes back as it went in (0xA0 included).
-        {"\xA0\xB9\x98\xC0\xFF x", {"\xA0\xB9\x98\xC0\xFF x"}, "\xA0\xB9\x98\xC0\xFF x"},
+        {"\xA0\xB9\x98\xC0\xFF x", {"\xA0\xB9\x98\xC0\xFF x"}, "\xA0\xB9\x98\xC0\xFF x\r\n"},
     };
     for (const Case& c : cases) {
         window.setMemoText(c.text);
@@ -654,7 +655,7 @@ void WindowTest::appendedLinesStartOnTheirOwnLine() {
         {"N1 X5", {"%SAVE"}, "N1 X5\r\n%SAVE\r\n"},
         {"N1 X5\r\n", {"a", "b"}, "N1 X5\r\na\r\nb\r\n"},
         {"N1 X5\r\n\r\n", {"a"}, "N1 X5\r\n\r\na\r\n"},
-        {"x", {}, "x"},
+        {"x", {}, "x\r\n"},
     };
     for (const Case& c : cases) {
         window.setMemoText(c.before);

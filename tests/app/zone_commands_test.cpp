@@ -62,7 +62,8 @@ class ZoneCommandsTest : public QObject {
 
   private slots:
     void writtenProgramReadsBackAsTheSameText();
-    void readEditWriteKeepsTheWordsBesideTheFrames();
+    void writeKeepsTheZonesOwnWordsBesideTheFrames_data();
+    void writeKeepsTheZonesOwnWordsBesideTheFrames();
     void doubleClickReadsTheZoneOfThatRowFromTheTop_data();
     void doubleClickReadsTheZoneOfThatRowFromTheTop();
     void failedReadKeepsTheTextAndShowsItFromTheTop();
@@ -118,31 +119,36 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
     QCOMPARE(w.memoLines(), text);
 }
 
-void ZoneCommandsTest::readEditWriteKeepsTheWordsBesideTheFrames() {
+void ZoneCommandsTest::writeKeepsTheZonesOwnWordsBesideTheFrames_data() {
+    QTest::addColumn<QList<int>>("zonesRead");  // read, in this order, before zone 5 is written
+    QTest::newRow("nothing read") << QList<int>{};
+    QTest::newRow("this zone read") << QList<int>{5};
+    QTest::newRow("another zone read after it") << QList<int>{5, 7};
+}
+
+// Words 2002..2010 and 2024..2047 mean nothing to this program but something to the machine: the
+// write leaves them as the zone held them, whatever the transfer buffer last received.
+void ZoneCommandsTest::writeKeepsTheZonesOwnWordsBesideTheFrames() {
+    QFETCH(QList<int>, zonesRead);
     WindowFixture f;
     const int zone = 5;
     writeProgramToZone(f.emulator, zone, sample(11).lines);
-    // Words 2002..2010 and 2024..2047 mean nothing to this program but something to the machine.
-    const int lastBlock = zoneFirstBlock(zone) + kZoneBlocks - 1;
-    AdapterEmulator::Block block = f.emulator.readBlock(lastBlock);
-    const std::vector<std::uint8_t> marks = patternBytes(block.size(), 5);
-    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
-    for (int word = 2002; word < 2048; ++word) {
-        if (word <= 2010 || word >= 2024) {
-            const int byte = 2 * (word - firstWordOfBlock);
-            block[byte] = marks[byte];
-            block[byte + 1] = marks[byte + 1];
-        }
-    }
-    f.emulator.writeBlock(lastBlock, block);
-    const std::vector<std::uint16_t> before = zoneWords(f.emulator, zone);
+    writeProgramToZone(f.emulator, 7, sample(11).lines);
+    const std::vector<std::uint16_t> before = markKeptWords(f.emulator, zone, 5);
+    markKeptWords(f.emulator, 7, 7);
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
 
+    for (const int read : zonesRead) {
+        clickRow(w, read + 1);
+        w.btnKrd->click();
+        QVERIFY(!w.memoLines().empty());
+    }
     clickRow(w, zone + 1);
-    w.btnKrd->click();
-    w.appendMemoLine(" N300 M30");
+    std::vector<std::string> program = sample(11).lines;
+    program.push_back(" N300 M30");
+    w.setMemoText(joinTextLines(program));
     f.dialogs.cancelInput();
     w.btnKwr->click();
     QCOMPARE(w.memoLines().back(), kOk);

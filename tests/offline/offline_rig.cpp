@@ -107,9 +107,8 @@ std::vector<std::string> OfflineCassetteTest::listed(const std::string& image) {
 
 void OfflineCassetteTest::expectWholeImageOfTheCassette() {
     const std::string bytes = readWholeFile(imagePath).value_or("");
-    std::string reason;
-    const std::optional<CassetteImage> image = CassetteImage::fromFileBytes(bytes, reason);
-    ASSERT_TRUE(image.has_value()) << reason;
+    const std::optional<CassetteImage> image = CassetteImage::fromFileBytes(bytes);
+    ASSERT_TRUE(image.has_value()) << "the file is shorter than an image";
 
     ASSERT_TRUE(bytes.ends_with(kNotesAfterTheListing)) << "the notes after the listing are lost";
     const std::size_t notesStart = bytes.size() - kNotesAfterTheListing.size();

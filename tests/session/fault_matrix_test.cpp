@@ -184,8 +184,15 @@ class ZoneWriteCommand final : public MatrixCommand {
         fillCassetteWithPattern(scratch, 3);
         writeCatalogToCassette(scratch, numberedNames("OLD "));
         before_ = cassetteOf(scratch);
-        // A fresh session's transfer buffer is zero: the words the image does not set are zero.
+        // The write keeps words 2002..2010 and 2024..2047 (bytes 164..181 and 208..255 of the
+        // zone's last block) as the zone held them.
+        const auto lastBlock = static_cast<std::uint16_t>(zoneFirstBlock(kZone) + kZoneBlocks - 1);
+        const AdapterEmulator::Block own = scratch.readBlock(lastBlock);
         writeProgramToZone(scratch, kZone, samplePrograms().front().lines);
+        AdapterEmulator::Block written = scratch.readBlock(lastBlock);
+        std::copy(own.begin() + 164, own.begin() + 182, written.begin() + 164);
+        std::copy(own.begin() + 208, own.end(), written.begin() + 208);
+        scratch.writeBlock(lastBlock, written);
         writeCatalogToCassette(scratch, names_);
         wanted_ = cassetteOf(scratch);
         allowWrites(zoneFirstBlock(kZone), kZoneBlocks);
@@ -394,8 +401,7 @@ class RestoreCommand final : public MatrixCommand {
     RestoreCommand() {
         before_ = patternCassette(5, numberedNames("OLD "));
         const std::vector<std::uint8_t> bytes = patternBytes(kImageDataBytes, 6);
-        std::string reason;
-        image_ = *CassetteImage::fromFileBytes(std::string(bytes.begin(), bytes.end()), reason);
+        image_ = *CassetteImage::fromFileBytes(std::string(bytes.begin(), bytes.end()));
         image_.setNames(numberedNames("RESTORED "));
         wanted_ = withImage(before_, image_);
         allowZonesAndCatalog();

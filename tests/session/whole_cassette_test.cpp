@@ -164,7 +164,7 @@ TEST(SaveCassette, FileThatCannotBeCreatedStopsBeforeTheCassetteIsRead) {
 TEST(ReadCassetteImage, TakesTheImageAndIgnoresWhatFollows) {
     SessionRig rig;
     const std::string path = rig.folder.file("long.zmu");
-    std::string bytes(kImageDataBytes, '\x11');
+    const std::string bytes = patternImageData(17);
     writeFile(path, bytes + "listing and notes");
     const ImageRead read = CassetteSession::readCassetteImage(path);
     ASSERT_TRUE(read.image.has_value());
@@ -190,8 +190,7 @@ CassetteImage imageToRestore() {
     SessionRig source;
     fillCassetteWithPattern(source.adapter, 11);
     writeCatalogToCassette(source.adapter, someNames());
-    std::string reason;
-    return *CassetteImage::fromFileBytes(cassetteData(source.adapter), reason);
+    return *CassetteImage::fromFileBytes(cassetteData(source.adapter));
 }
 
 TEST(RestoreCassette, WritesEveryZoneAndTheCatalogAndReadsTheNamesBack) {

@@ -34,14 +34,16 @@ TEST(ReadZone, ReadsTheZonesBlocksAndReplacesTheTextWithItsProgram) {
     }
 }
 
+// A link fault armed before a command, the status it gives and whether the handle stays open.
+struct LinkFault {
+    const char* name;
+    void (*arrange)(AdapterEmulator&);
+    LinkStatus expected;
+    bool handleKept;
+};
+
 TEST(ReadZone, FailedReadLeavesTheText) {
-    struct Case {
-        const char* name;
-        void (*arrange)(AdapterEmulator&);
-        LinkStatus expected;
-        bool handleKept;
-    };
-    const Case cases[] = {
+    const LinkFault cases[] = {
         {"Unplugged", [](AdapterEmulator& a) { a.unplug(); }, LinkStatus::LinkFailure, false},
         {"NoCassette", [](AdapterEmulator& a) { a.removeCassette(); }, LinkStatus::NoCassette,
          true},
@@ -50,7 +52,7 @@ TEST(ReadZone, FailedReadLeavesTheText) {
         {"UnpluggedDuringTheRead", [](AdapterEmulator& a) { a.unplugAtExchange(100); },
          LinkStatus::LinkFailure, false},
     };
-    for (const Case& c : cases) {
+    for (const LinkFault& c : cases) {
         SCOPED_TRACE(c.name);
         SessionRig rig;
         c.arrange(rig.adapter);
@@ -62,24 +64,21 @@ TEST(ReadZone, FailedReadLeavesTheText) {
     }
 }
 
+void expectKeptWords(const std::vector<std::uint16_t>& after,
+                     const std::vector<std::uint16_t>& before) {
+    for (int word = 2002; word < 2048; ++word) {
+        if (word <= 2010 || word >= 2024) {
+            EXPECT_EQ(after[word], before[word]) << "word " << word;
+        }
+    }
+}
+
 TEST(WriteZone, WritesTheParsedFramesWithTheirChecksumAndKeepsTheWordsBesideThem) {
     SessionRig rig;
     const int zone = 5;
     writeProgramToZone(rig.adapter, zone, helpExample().lines);
     // Words 2002..2010 and 2024..2047 mean nothing to this program but something to the machine.
-    const int lastBlock = zoneFirstBlock(zone) + kZoneBlocks - 1;
-    AdapterEmulator::Block block = rig.adapter.readBlock(static_cast<std::uint16_t>(lastBlock));
-    const std::vector<std::uint8_t> marks = patternBytes(block.size(), 5);
-    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
-    for (int word = 2002; word < 2048; ++word) {
-        if (word <= 2010 || word >= 2024) {
-            const int byte = 2 * (word - firstWordOfBlock);
-            block[byte] = marks[byte];
-            block[byte + 1] = marks[byte + 1];
-        }
-    }
-    rig.adapter.writeBlock(static_cast<std::uint16_t>(lastBlock), block);
-    const std::vector<std::uint16_t> before = zoneWords(rig.adapter, zone);
+    const std::vector<std::uint16_t> before = markKeptWords(rig.adapter, zone, 5);
 
     ASSERT_EQ(rig.session.readZone(zone, DecodeView::Sentences, rig.text), LinkStatus::Ok);
     std::vector<std::string> program = rig.text.lines;
@@ -89,11 +88,7 @@ TEST(WriteZone, WritesTheParsedFramesWithTheirChecksumAndKeepsTheWordsBesideThem
     ASSERT_EQ(write.status, LinkStatus::Ok);
 
     const std::vector<std::uint16_t> after = zoneWords(rig.adapter, zone);
-    for (int word = 2002; word < 2048; ++word) {
-        if (word <= 2010 || word >= 2024) {
-            EXPECT_EQ(after[word], before[word]) << "word " << word;
-        }
-    }
+    expectKeptWords(after, before);
     EXPECT_EQ(after[600], 0x8400);  // frame 300: M30, end of sentence
     EXPECT_EQ(after[601], 0x0030);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 600, after.begin()));
@@ -102,6 +97,81 @@ TEST(WriteZone, WritesTheParsedFramesWithTheirChecksumAndKeepsTheWordsBesideThem
     EXPECT_EQ(after[kWord2001], 0);
     for (int word = kOnesFirstWord; word <= kOnesLastWord; ++word) {
         EXPECT_EQ(after[word], 1);
+    }
+}
+
+// Whatever the transfer buffer held before, the write leaves the zone's own words.
+TEST(WriteZone, KeepsTheZonesOwnWordsWhateverWasReadBefore) {
+    struct Case {
+        const char* name;
+        void (*before)(CassetteSession&, CommandReporter&);
+    };
+    const Case cases[] = {
+        {"NothingRead", [](CassetteSession&, CommandReporter&) {}},
+        {"ThisZoneRead",
+         [](CassetteSession& s, CommandReporter& r) {
+             ASSERT_EQ(s.readZone(5, DecodeView::Sentences, r), LinkStatus::Ok);
+         }},
+        {"AnotherZoneReadAfterIt",
+         [](CassetteSession& s, CommandReporter& r) {
+             ASSERT_EQ(s.readZone(5, DecodeView::Sentences, r), LinkStatus::Ok);
+             ASSERT_EQ(s.readZone(7, DecodeView::Sentences, r), LinkStatus::Ok);
+         }},
+        {"CatalogReadBetween",
+         [](CassetteSession& s, CommandReporter& r) {
+             ASSERT_EQ(s.readZone(5, DecodeView::Sentences, r), LinkStatus::Ok);
+             ASSERT_EQ(s.ReadCatalog(r).status, LinkStatus::Ok);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        writeProgramToZone(rig.adapter, 7, helpExample().lines);
+        const std::vector<std::uint16_t> zone5 = markKeptWords(rig.adapter, 5, 51);
+        const std::vector<std::uint16_t> zone7 = markKeptWords(rig.adapter, 7, 71);
+        c.before(rig.session, rig.text);
+        rig.adapter.clearLog();
+
+        const ZoneWrite write = rig.session.writeZone(5, {"N3 X100 Z-5"}, rig.text);
+        ASSERT_EQ(write.step, ZoneWriteStep::ZoneWritten);
+        ASSERT_EQ(write.status, LinkStatus::Ok);
+
+        // One block read, the zone's last, then its 16 blocks written.
+        EXPECT_EQ(fetchedBlocks(rig.adapter), std::vector<int>{zoneFirstBlock(5) + 15});
+        const std::vector<std::uint16_t> after = zoneWords(rig.adapter, 5);
+        expectKeptWords(after, zone5);
+        EXPECT_EQ(after[6], 0x0100);  // frame 3: X100, chained to Z-5
+        EXPECT_EQ(zoneWords(rig.adapter, 7), zone7);
+        EXPECT_EQ(rig.text.lastDone, 1 + kZoneBlocks);
+        EXPECT_EQ(rig.text.lastTotal, 1 + kZoneBlocks);
+    }
+}
+
+// The read of the zone's last block fails: nothing is written, and the failure is the result.
+TEST(WriteZone, FailedReadOfTheKeptWordsWritesNothing) {
+    // Exchanges 1 and 2 are the status request before the parse.
+    const LinkFault cases[] = {
+        {"UnpluggedAtItsStart", [](AdapterEmulator& a) { a.unplugAtExchange(3); },
+         LinkStatus::LinkFailure, false},
+        {"UnpluggedWithinTheBlock", [](AdapterEmulator& a) { a.unplugAtExchange(9); },
+         LinkStatus::LinkFailure, false},
+        {"CassettePulledAtItsStart", [](AdapterEmulator& a) { a.removeCassetteAtExchange(3); },
+         LinkStatus::NoCassette, true},
+    };
+    for (const LinkFault& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        writeProgramToZone(rig.adapter, 5, helpExample().lines);
+        const std::vector<std::uint16_t> before = zoneWords(rig.adapter, 5);
+        c.arrange(rig.adapter);
+
+        const ZoneWrite write = rig.session.writeZone(5, {"N3 X100 Z-5"}, rig.text);
+        EXPECT_EQ(write.step, ZoneWriteStep::ZoneNotWritten);
+        EXPECT_EQ(write.status, c.expected);
+        EXPECT_TRUE(rig.adapter.committedBlocks().empty());
+        EXPECT_EQ(zoneWords(rig.adapter, 5), before);
+        EXPECT_TRUE(rig.text.lines.empty());
+        EXPECT_EQ(rig.session.link().hasDevice(), c.handleKept);
     }
 }
 

@@ -44,13 +44,10 @@ TEST(CassetteImage, ZonesLieAtTheirOffsetsLowByteFirst) {
     EXPECT_EQ(file[327680], 'V');
 }
 
-TEST(CassetteImage, ShortFileIsRefusedWithItsSize) {
-    std::string reason;
-    const std::string bytes(330279, '\0');
-    EXPECT_FALSE(CassetteImage::fromFileBytes(bytes, reason).has_value());
-    EXPECT_NE(reason.find("330279"), std::string::npos) << reason;
-    EXPECT_NE(reason.find("330280"), std::string::npos) << reason;
-    EXPECT_FALSE(CassetteImage::fromFileBytes("", reason).has_value());
+TEST(CassetteImage, FewerBytesThanTheDataAreNoImage) {
+    EXPECT_FALSE(CassetteImage::fromFileBytes(std::string(330279, '\0')).has_value());
+    EXPECT_FALSE(CassetteImage::fromFileBytes("").has_value());
+    EXPECT_TRUE(CassetteImage::fromFileBytes(std::string(330280, '\0')).has_value());
 }
 
 TEST(CassetteImage, LongerFileReadsAsItsFirstDataBytes) {
@@ -61,9 +58,8 @@ TEST(CassetteImage, LongerFileReadsAsItsFirstDataBytes) {
     original.setNames(names);
     const std::string file = original.fileBytes() + "anything at all after the listing";
 
-    std::string reason;
-    const auto read = CassetteImage::fromFileBytes(file, reason);
-    ASSERT_TRUE(read.has_value()) << reason;
+    const auto read = CassetteImage::fromFileBytes(file);
+    ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->zone(3)[5], 0x0BAD);
     EXPECT_EQ(read->names()[3], "VAL12");
     EXPECT_EQ(read->fileBytes(), original.fileBytes());

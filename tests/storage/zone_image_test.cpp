@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "storage/memory_map.h"
 
 namespace zmu {
@@ -91,6 +93,40 @@ TEST(ZoneImage, ReadEditWriteKeepsTheZonesOwnUninterpretedWords) {
     EXPECT_EQ(transfer[2001], 0x0000);
     EXPECT_EQ(transfer[1999], static_cast<std::uint16_t>(1999 * 7));
     EXPECT_TRUE(buffers.ZoneChecksum(0));
+}
+
+// The words a zone write keeps come from the zone's last block; every other word of that block's
+// range is the assembly's.
+TEST(ZoneImage, KeepsTheWordsOfTheZonesLastBlockBesideTheAssembledOnes) {
+    Buffers buffers;
+    fillWithSentinels(buffers);
+    for (int w = 0; w < 2000; ++w) {
+        buffers.parse()[static_cast<std::size_t>(w)] = static_cast<std::uint16_t>(w * 3);
+    }
+    std::array<std::uint8_t, kBlockBytes> lastBlock;
+    for (std::size_t i = 0; i < lastBlock.size(); ++i) {
+        lastBlock[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    assembleZoneImage(buffers);
+    keepZoneOwnWords(buffers, lastBlock);
+
+    const auto transfer = buffers.transfer();
+    const auto blockWord = [&](int word) {
+        const std::size_t at = 2 * static_cast<std::size_t>(word - 1920);
+        return static_cast<std::uint16_t>(lastBlock[at] | lastBlock[at + 1] << 8);
+    };
+    for (int w = 1920; w < 2000; ++w) {
+        EXPECT_EQ(transfer[static_cast<std::size_t>(w)], static_cast<std::uint16_t>(w * 3)) << w;
+    }
+    EXPECT_TRUE(buffers.ZoneChecksum(0));
+    EXPECT_EQ(transfer[2001], 0x0000);
+    for (int w = 2002; w < 2048; ++w) {
+        const bool kept = w <= 2010 || w >= 2024;
+        EXPECT_EQ(transfer[static_cast<std::size_t>(w)], kept ? blockWord(w) : 0x0001) << w;
+    }
+    for (int w = 2048; w < kBufferWords; ++w) {
+        ASSERT_EQ(transfer[static_cast<std::size_t>(w)], sentinel(w)) << w;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/cassette_bytes.h"
 
 #include "codec/cp1251.h"
+#include "storage/image_file.h"
 #include "storage/memory_map.h"
 
 namespace zmu::test {
@@ -17,9 +18,37 @@ std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
+std::string bytesOfPattern(std::size_t count, unsigned seed) {
+    const std::vector<std::uint8_t> pattern = patternBytes(count, seed);
+    return std::string(pattern.begin(), pattern.end());
+}
+
+std::string patternImageData(unsigned seed) {
+    std::string data = bytesOfPattern(kImageDataBytes, seed);
+    const std::size_t catalogEnd = kImageCatalogOffset + kCatalogBytes;
+    data.replace(catalogEnd, kImageDataBytes - catalogEnd, kImageDataBytes - catalogEnd, '\0');
+    return data;
+}
+
 void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed) {
     adapter.writeBytes(
         0, patternBytes(std::size_t{kCatalogFirstBlock + kCatalogBlocks} * kBlockBytes, seed));
+}
+
+std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, unsigned seed) {
+    const auto lastBlock = static_cast<std::uint16_t>(zoneFirstBlock(zone) + kZoneBlocks - 1);
+    AdapterEmulator::Block block = adapter.readBlock(lastBlock);
+    const std::vector<std::uint8_t> marks = patternBytes(block.size(), seed);
+    const int firstWordOfBlock = (kZoneBlocks - 1) * kBlockBytes / 2;
+    for (int word = 2002; word < 2048; ++word) {
+        if (word <= 2010 || word >= 2024) {
+            const int byte = 2 * (word - firstWordOfBlock);
+            block[byte] = marks[byte];
+            block[byte + 1] = marks[byte + 1];
+        }
+    }
+    adapter.writeBlock(lastBlock, block);
+    return zoneWords(adapter, zone);
 }
 
 std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone) {

@@ -14,9 +14,20 @@ namespace zmu::test {
 // Bytes that differ from block to block and from seed to seed.
 std::vector<std::uint8_t> patternBytes(std::size_t count, unsigned seed);
 
+// The pattern as a string of bytes.
+std::string bytesOfPattern(std::size_t count, unsigned seed);
+
+// An image file's zones and catalog area (no listing) filled with the pattern, but for the 40
+// bytes that end the catalog area, zero in every image.
+std::string patternImageData(unsigned seed);
+
 // A cassette whose 80 zone images and catalog blocks all hold distinct bytes (names included: the
 // catalog is whatever the pattern makes of it).
 void fillCassetteWithPattern(AdapterEmulator& adapter, unsigned seed);
+
+// Gives words 2002..2010 and 2024..2047 of the zone, which a zone write keeps, values of the
+// pattern of seed (through the zone's last block); returns the zone's words.
+std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, unsigned seed);
 
 // The 16 blocks of a zone and the 10 catalog blocks, as the cassette holds them.
 std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone);

@@ -56,11 +56,7 @@ TEST_P(ImageTrailer, PutLeavesTheImageAsItIsAndSaysWhatWouldBeLost) {
     writeFile("c.zmu", GetParam().file);
     const RunResult run = runTool({"put", path("c.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")});
     EXPECT_EQ(run.exitCode, 2);
-    // A file larger than any image is read no further than one byte past the largest.
-    const bool readToLimit = GetParam().file.size() > kLargestImageFileBytes;
-    const std::string lost =
-        readToLimit ? "more than " + std::to_string(kLargestImageFileBytes + 1 - GetParam().kept)
-                    : std::to_string(GetParam().file.size() - GetParam().kept);
+    const std::string lost = std::to_string(GetParam().file.size() - GetParam().kept);
     EXPECT_NE(run.err.find(path("c.zmu") + ": holds " + lost + " bytes from offset " +
                            std::to_string(GetParam().kept)),
               std::string::npos)

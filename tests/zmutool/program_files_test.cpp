@@ -53,15 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(caseInfo.param.label);
     });
 
-// An endless input is read only up to the limit: the command ends, with a message.
+// An endless input is read only up to the limit, or not at all: the command ends, with a message.
 TEST_F(ToolTest, EndlessInputsAreReadOnlyAsFarAsTheyCanMatter) {
     const RunResult check = runTool({"check", "/dev/zero"});
     EXPECT_EQ(check.exitCode, 2);
     EXPECT_NE(check.err.find("/dev/zero: is larger than"), std::string::npos) << check.err;
-    // An image is read as a restore reads it: its data and no more.
+    // An image is a plain file, as the window takes it; a device is not read.
     const RunResult list = runTool({"list", "/dev/zero"});
-    EXPECT_EQ(list.exitCode, 0) << list.err;
-    EXPECT_NE(list.out.find("180\t\tempty\n"), std::string::npos) << list.out;
+    EXPECT_EQ(list.exitCode, 2);
+    EXPECT_EQ(list.err, "zmutool: /dev/zero: is not a plain file\n");
+    EXPECT_EQ(list.out, "");
 }
 
 TEST_F(ToolTest, PutRefusesAnImageThatIsNotARegularFile) {

@@ -87,7 +87,7 @@ TEST_F(Program, OutputToDevStdoutGoesDownThePipe) {
 }
 
 // Every input is read only as far as it can matter: a 3 GB file holding an image and then nothing
-// of use is handled within a memory limit far below its size.
+// of use is refused, as the window refuses it, within a memory limit far below its size.
 TEST_F(Program, HugeFilesAreNotReadWhole) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
@@ -99,9 +99,14 @@ TEST_F(Program, HugeFilesAreNotReadWhole) {
     write("huge.zmu", read("c.zmu"));
     std::filesystem::resize_file(file("huge.zmu"), std::uintmax_t{3} << 30);  // sparse
     write("p.txt", "X1\r\n");
-    EXPECT_EQ(runLimited("list " + file("huge.zmu")), 0) << read("stderr");
-    EXPECT_EQ(runLimited("put " + file("huge.zmu") + " 105 " + file("p.txt")), 2);
-    EXPECT_NE(read("stderr").find("holds more than "), std::string::npos) << read("stderr");
+    const std::string tooLarge = file("huge.zmu") +
+                                 ": is not a cassette image: it holds 3221225472 bytes, far more "
+                                 "than a cassette image with its listing";
+    for (const std::string command : {"list ", "put "}) {
+        const std::string arguments = command == "put " ? " 105 " + file("p.txt") : "";
+        EXPECT_EQ(runLimited(command + file("huge.zmu") + arguments), 2) << command;
+        EXPECT_NE(read("stderr").find(tooLarge), std::string::npos) << read("stderr");
+    }
     std::filesystem::resize_file(file("p.txt"), std::uintmax_t{3} << 30);
     EXPECT_EQ(runLimited("check " + file("p.txt")), 2);
     EXPECT_NE(read("stderr").find("is larger than 1048576 bytes"), std::string::npos)

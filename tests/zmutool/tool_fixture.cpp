@@ -48,9 +48,8 @@ std::string ToolTest::writeImage(const std::string& name, const CassetteImage& i
 }
 
 CassetteImage ToolTest::readImage(const std::string& name) const {
-    std::string reason;
-    std::optional<CassetteImage> image = CassetteImage::fromFileBytes(readFile(name), reason);
-    EXPECT_TRUE(image.has_value()) << reason;
+    std::optional<CassetteImage> image = CassetteImage::fromFileBytes(readFile(name));
+    EXPECT_TRUE(image.has_value()) << name << " is shorter than an image";
     return image.value_or(CassetteImage());
 }
 

@@ -4,13 +4,13 @@
 
 #include "codec/cp1251.h"
 #include "codec/program_diagnostics.h"
+#include "codec/program_parse.h"
 #include "codec/program_parser.h"
 #include "session/report_lines.h"
 #include "storage/text_file.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
-#include "tools/zmutool/program_check.h"
 
 namespace zmu::tool {
 
@@ -42,7 +42,7 @@ int runCheck(const Args& args, Io io) {
     }
     std::array<std::uint16_t, 2 * kParseBufferFrames> parseBuffer{};
     const std::vector<std::string> lines = splitTextLines(*bytes);
-    const ProgramCheck check = parseProgramLines(lines, parseBuffer);
+    const ProgramParse check = parseProgram(lines, parseBuffer);
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }

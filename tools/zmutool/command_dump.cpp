@@ -21,20 +21,21 @@ int runDump(const Args& args, Io io) {
     }
     const std::string& imagePath = parsed->positional[0];
     const std::string& folder = parsed->positional[1];
-    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
-    if (!image) {
+    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    if (!read) {
         return kExitUsageOrFile;
     }
+    const CassetteImage& image = *read->image;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
         return reportError(io, kExitUsageOrFile, folder, "cannot be made a folder");
     }
 
-    const ZoneNames names = image->names();
+    const ZoneNames names = image.names();
     bool mismatch = false;
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        const ZoneState state = zoneState(image->zone(zone));
+        const ZoneState state = zoneState(image.zone(zone));
         if (state == ZoneState::Empty) {
             continue;
         }
@@ -46,7 +47,7 @@ int runDump(const Args& args, Io io) {
         const std::string path =
             (fs::path(folder) / dumpFileName(zone, names[static_cast<std::size_t>(zone)])).string();
         const std::string text =
-            decodeZoneText(image->zone(zone), kZoneFrames, 0, DecodeView::Sentences);
+            decodeZoneText(image.zone(zone), kZoneFrames, 0, DecodeView::Sentences);
         if (!writeOutputFile(path, text, io)) {
             return kExitUsageOrFile;
         }

@@ -25,13 +25,14 @@ int runExtract(const Args& args, Io io) {
         return reportError(io, kExitUsageOrFile, *outputPath,
                            "is the image itself; it is not overwritten with text");
     }
-    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
-    if (!image) {
+    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    if (!read) {
         return kExitUsageOrFile;
     }
+    const CassetteImage& image = *read->image;
     const DecodeView view =
         parsed->has("--all-frames") ? DecodeView::AllFrames : DecodeView::Sentences;
-    const std::string text = decodeZoneText(image->zone(*zone), kZoneFrames, 0, view);
+    const std::string text = decodeZoneText(image.zone(*zone), kZoneFrames, 0, view);
     if (outputPath) {
         return writeOutputFile(*outputPath, text, io) ? kExitOk : kExitUsageOrFile;
     }

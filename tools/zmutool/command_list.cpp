@@ -15,14 +15,15 @@ int runList(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
-    const std::optional<CassetteImage> image = readImageFile(imagePath, io);
-    if (!image) {
+    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    if (!read) {
         return kExitUsageOrFile;
     }
-    const ZoneNames names = image->names();
+    const CassetteImage& image = *read->image;
+    const ZoneNames names = image.names();
     bool mismatch = false;
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        const ZoneState state = zoneState(image->zone(zone));
+        const ZoneState state = zoneState(image.zone(zone));
         mismatch = mismatch || state == ZoneState::ChecksumMismatch;
         // A name from the image may hold any byte; a tab or a line end must not break the line.
         io.out << labelOfZone(zone) << '\t'

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "codec/cp1251.h"
+#include "codec/program_parse.h"
 #include "session/report_lines.h"
 #include "storage/buffers.h"
 #include "storage/image_listing.h"
@@ -12,7 +13,6 @@
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
-#include "tools/zmutool/program_check.h"
 #include "tools/zmutool/zone_label.h"
 
 namespace zmu::tool {
@@ -62,10 +62,8 @@ std::optional<std::string> zoneName(const ParsedArguments& parsed, const std::st
 // What rewriting the image would drop: the bytes after its data and listing.
 std::string lostBytesText(std::string_view imageBytes, std::size_t keptBytes) {
     const std::size_t count = imageBytes.size() - keptBytes;
-    const bool readToLimit = imageBytes.size() > kLargestImageFileBytes;
     const std::string_view start = imageBytes.substr(keptBytes, kShownBytes);
-    return std::string(readToLimit ? "more than " : "") + std::to_string(count) +
-           " bytes from offset " + std::to_string(keptBytes) +
+    return std::to_string(count) + " bytes from offset " + std::to_string(keptBytes) +
            " that are not part of an image (another image or notes appended?), starting " +
            tool::quoted(cp1251::toUtf8(escapeControlCharacters(start))) +
            (count > start.size() ? "..." : "");
@@ -108,13 +106,14 @@ int runPut(const Args& args, Io io) {
             return reportError(io, kExitUsageOrFile, imagePath, whyNot + "; left as it is");
         }
     }
-    std::string imageBytes;
-    std::optional<CassetteImage> image = readImageFile(imagePath, io, &imageBytes);
-    if (!image) {
+    std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    if (!read) {
         return kExitUsageOrFile;
     }
+    CassetteImage& image = *read->image;
+    const std::string& imageBytes = read->bytes;
     // The file is rewritten whole: anything after the data other than a listing would be lost.
-    const std::size_t keptBytes = endOfDataAndListing(imageBytes);
+    const std::size_t keptBytes = read->otherBytesStart;
     if (keptBytes < imageBytes.size()) {
         if (!parsed->has("--force")) {
             return reportError(io, kExitUsageOrFile, imagePath,
@@ -130,7 +129,7 @@ int runPut(const Args& args, Io io) {
     }
 
     Buffers buffers;
-    const ProgramCheck check = parseProgramLines(splitTextLines(*text), buffers.parse());
+    const ProgramParse check = parseProgram(splitTextLines(*text), buffers.parse());
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }
@@ -145,19 +144,21 @@ int runPut(const Args& args, Io io) {
                            "the program text does not parse; " + imagePath + " left as it is");
     }
 
-    // The zone's own words stand in the transfer buffer, as after reading the zone.
-    const auto zoneWords = image->zone(*zone);
-    std::copy(zoneWords.begin(), zoneWords.end(), buffers.transfer().begin());
+    const auto zoneWords = image.zone(*zone);
+    const auto* zoneBytes = reinterpret_cast<const std::uint8_t*>(zoneWords.data());
     assembleZoneImage(buffers);
+    keepZoneOwnWords(buffers,
+                     std::span<const std::uint8_t, kBlockBytes>(
+                         zoneBytes + std::size_t{kZoneLastBlock} * kBlockBytes, kBlockBytes));
     std::copy_n(buffers.transfer().begin(), kZoneImageWords, zoneWords.begin());
 
     warnAboutName(*name, io);
-    ZoneNames names = image->names();
+    ZoneNames names = image.names();
     names[static_cast<std::size_t>(*zone)] = *name;
-    image->setNames(names);
+    image.setNames(names);
 
     // The listing shows what the catalog now holds, as a save after reading the catalog would.
-    return writeOutputFile(imagePath, image->fileBytes(listingNames(image->names())), io)
+    return writeOutputFile(imagePath, image.fileBytes(listingNames(image.names())), io)
                ? kExitOk
                : kExitUsageOrFile;
 }

@@ -6,8 +6,6 @@
 #include <system_error>
 
 #include "storage/file_io.h"
-#include "storage/image_file.h"
-#include "storage/image_listing.h"
 #include "storage/text_file.h"
 #include "tools/zmutool/exit_codes.h"
 
@@ -66,28 +64,13 @@ std::optional<std::string> readProgramFile(const std::string& path, Io io) {
     return std::move(file.bytes);
 }
 
-std::optional<CassetteImage> readImageFile(const std::string& path, Io io, std::string* fileBytes) {
-    if (reportMissingInput(path, io)) {
+std::optional<ImageFileRead> readImageFile(const std::string& path, Io io) {
+    ImageFileRead read = readCassetteImageFile(path);
+    if (!read.image) {
+        reportError(io, kExitUsageOrFile, path, imageFileProblemText(read));
         return std::nullopt;
     }
-    // A restore reads no more than the data; a caller that rewrites the file needs to know what
-    // follows it, which is never more than the largest listing unless it is something else.
-    const std::size_t limit = fileBytes != nullptr ? kLargestImageFileBytes + 1 : kImageDataBytes;
-    std::optional<std::string> bytes = readFileStart(path, limit);
-    if (!bytes) {
-        reportError(io, kExitUsageOrFile, path, "cannot be read");
-        return std::nullopt;
-    }
-    std::string reason;
-    std::optional<CassetteImage> image = CassetteImage::fromFileBytes(*bytes, reason);
-    if (!image) {
-        reportError(io, kExitUsageOrFile, path, "not a cassette image: " + reason);
-        return std::nullopt;
-    }
-    if (fileBytes != nullptr) {
-        *fileBytes = std::move(*bytes);
-    }
-    return image;
+    return read;
 }
 
 bool writeOutputFile(const std::string& path, std::string_view bytes, Io io) {

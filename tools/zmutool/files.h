@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/cassette_image.h"
+#include "storage/image_file_reader.h"
 #include "tools/zmutool/io.h"
 
 namespace zmu::tool {
@@ -14,12 +14,9 @@ namespace zmu::tool {
 // than the most a program text file may hold, or holding a byte that program text never holds.
 std::optional<std::string> readProgramFile(const std::string& path, Io io);
 
-// A cassette image read as a restore reads it: no more than the image's data. nullopt after an
-// error line naming the file when it cannot be read or is too short to be an image. With fileBytes
-// the file is read up to one byte more than the largest image file, and fileBytes receives what
-// was read, so that a caller can see what else the file holds.
-std::optional<CassetteImage> readImageFile(const std::string& path, Io io,
-                                           std::string* fileBytes = nullptr);
+// A cassette image file read and checked as the window reads one; nullopt after an error line
+// naming the file and what the window would say of it.
+std::optional<ImageFileRead> readImageFile(const std::string& path, Io io);
 
 // Writes bytes to path. A regular file (or a new one) is replaced whole, so an interrupted run
 // leaves the old file as it was; a symbolic link is followed, so the file it points to is

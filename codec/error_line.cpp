@@ -1,0 +1,15 @@
+#include "codec/error_line.h"
+
+namespace zmu {
+
+std::string errorLineFor(std::string_view lineText) {
+    std::string line(kErrorLinePrefix);
+    line.append(lineText);
+    return line;
+}
+
+bool isErrorLine(std::string_view line) {
+    return line.starts_with(kErrorLinePrefix);
+}
+
+}  // namespace zmu
