@@ -49,6 +49,15 @@ QString WindowFixture::shownName(int row) const {
     return item ? item->text() : QString();
 }
 
+ZoneNames WindowFixture::shownNames() const {
+    ZoneNames names;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        names[static_cast<std::size_t>(zone)] =
+            cp1251::fromUtf8(shownName(rowOfZone(zone)).toStdString());
+    }
+    return names;
+}
+
 QColor WindowFixture::usbColour() const {
     return window_->usbOn->palette().color(QPalette::Window);
 }
