@@ -223,7 +223,7 @@ void TForm1::buildControls() {
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
 
-    auto* editor = new ProgramEditor(this);
+    auto* editor = new ProgramEditor(env_.clock, this);
     mtext = editor;
     mtext->setObjectName(QStringLiteral("mtext"));
     mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));

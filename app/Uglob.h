@@ -44,7 +44,7 @@ struct OfflineImage {
 struct WindowEnvironment {
     HidBackend& hid;
     Dialogs& dialogs;
-    const AppClock& clock;
+    AppClock& clock;
     LinkClock& linkClock;
     // The folder the file dialogs show first: the one used last, at first the user's home.
     QString startFolder;
