@@ -474,7 +474,7 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (busy()) {
         return;
     }
-    ++commandDepth_;
+    activity_ = Activity::Command;
     // No tick while a command holds the link and the buffers.
     const bool timerWasRunning = Timer1->isActive();
     Timer1->stop();
@@ -492,7 +492,7 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (timerWasRunning) {
         Timer1->start();
     }
-    --commandDepth_;
+    activity_ = Activity::Idle;
     closeIfPending();
 }
 
@@ -560,7 +560,7 @@ void TForm1::Timer1Timer() {
     if (busy()) {
         return;
     }
-    tickRunning_ = true;
+    activity_ = Activity::Tick;
     const bool timerWasRunning = Timer1->isActive();
     Timer1->stop();
     try {
@@ -578,7 +578,7 @@ void TForm1::Timer1Timer() {
     if (timerWasRunning) {
         Timer1->start();
     }
-    tickRunning_ = false;
+    activity_ = Activity::Idle;
     closeIfPending();
 }
 

@@ -125,7 +125,7 @@ class TForm1 : public QWidget, private CommandReporter {
     // What the view shows.
     int langFlag = 1;
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    bool commandRunning() const { return commandDepth_ > 0; }
+    bool commandRunning() const { return activity_ == Activity::Command; }
     // True while a command's device work holds the controls disabled.
     bool controlsLocked() const { return controlsLocked_; }
 
@@ -176,7 +176,7 @@ class TForm1 : public QWidget, private CommandReporter {
     void useQtTranslations(bool russian);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
     // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return commandDepth_ > 0 || tickRunning_; }
+    bool busy() const { return activity_ != Activity::Idle; }
     void closeIfPending();
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
@@ -213,8 +213,9 @@ class TForm1 : public QWidget, private CommandReporter {
     WindowEnvironment env_;
     CassetteController controller_;
     CommandRunner runner_;
-    int commandDepth_ = 0;
-    bool tickRunning_ = false;
+    // What holds the link and the buffers: nothing, a command or a tick of the link monitor.
+    enum class Activity { Idle, Command, Tick };
+    Activity activity_ = Activity::Idle;
     bool closePending_ = false;
     bool restoringSelection_ = false;
     bool controlsLocked_ = false;
