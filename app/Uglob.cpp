@@ -93,8 +93,8 @@ void setCream(QWidget* widget) {
 
 TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     : QWidget(parent),
-      session(env.hid, env.linkClock),
       env_(env),
+      controller_(env.hid, env.linkClock),
       runner_(*this, static_cast<CommandReporter&>(*this)) {
     runner_.onJobStarting = [this] {
         lockControls();
@@ -111,18 +111,17 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
     for (int row = 1; row < kZoneRows; ++row) {
-        TAB->item(row, 0)->setText(QString::number(zoneLabel(row - 1)));
+        TAB->item(row, 0)->setText(QString::number(zoneLabel(zoneOfRow(row))));
     }
-    currentZone = 0;
     // Selecting row 1 may count as a click in the list, which clears the text area: the help text
     // goes in afterwards.
-    TAB->setCurrentCell(1, 0);
+    TAB->setCurrentCell(rowOfZone(controller_.currentZone()), 0);
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
     langFlag = ~langFlag;
     btnLangClick();
     // Without the library the window still opens; the monitor finds nothing.
-    session.LoadHidLibrary();
+    controller_.session().LoadHidLibrary();
     Timer1->start();
 }
 
@@ -225,7 +224,7 @@ void TForm1::buildControls() {
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
 
-    auto* editor = new ProgramEditor(this);
+    auto* editor = new ProgramEditor(env_.clock, this);
     mtext = editor;
     mtext->setObjectName(QStringLiteral("mtext"));
     mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
@@ -287,7 +286,7 @@ void TForm1::wireControls() {
 
     connect(TAB, &QTableWidget::currentCellChanged, this, &TForm1::onCurrentCellChanged);
     connect(TAB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (!busy() && row > 0) {
+        if (!busy() && row >= rowOfZone(0)) {
             runCommand([this] { TABDblClick(); });
         }
     });
@@ -329,7 +328,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TAB->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QModelIndex target = TAB->indexAt(press->position().toPoint());
-        if (press->button() != Qt::LeftButton || !target.isValid() || target.row() < 1) {
+        if (press->button() != Qt::LeftButton || !target.isValid() || target.row() < rowOfZone(0)) {
             return false;
         }
         // A click clears the text area: edits nobody saved are not lost without a question.
@@ -352,10 +351,11 @@ void TForm1::onCurrentCellChanged(int row, int column, int previousRow, int prev
     if (restoringSelection_) {
         return;
     }
-    if (busy() || row < 1) {
+    if (busy() || row < rowOfZone(0)) {
         // Put the selection back where the running command expects it.
         restoringSelection_ = true;
-        TAB->setCurrentCell(previousRow >= 1 ? previousRow : 1, std::max(previousColumn, 0));
+        TAB->setCurrentCell(previousRow >= rowOfZone(0) ? previousRow : rowOfZone(0),
+                            std::max(previousColumn, 0));
         restoringSelection_ = false;
         return;
     }
@@ -376,7 +376,7 @@ void TForm1::exitClick() {
 
 void TForm1::FormCloseQuery(bool& canClose) {
     Timer1->stop();
-    session.CloseDevice();
+    controller_.session().CloseDevice();
     canClose = true;
 }
 
@@ -475,7 +475,7 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (busy()) {
         return;
     }
-    ++commandDepth_;
+    activity_ = Activity::Command;
     // No tick while a command holds the link and the buffers.
     const bool timerWasRunning = Timer1->isActive();
     Timer1->stop();
@@ -487,11 +487,13 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     } catch (...) {
         showException(QStringLiteral("Unknown error"));
     }
+    // A command may have learned or changed the names, also one that failed.
+    showNames();
     unlockControls();
     if (timerWasRunning) {
         Timer1->start();
     }
-    --commandDepth_;
+    activity_ = Activity::Idle;
     closeIfPending();
 }
 
@@ -559,15 +561,14 @@ void TForm1::Timer1Timer() {
     if (busy()) {
         return;
     }
-    tickRunning_ = true;
+    activity_ = Activity::Tick;
     const bool timerWasRunning = Timer1->isActive();
     Timer1->stop();
     try {
         // A status request, and discovery or the handle dropped: short enough for this thread.
-        const LinkTick tick = session.tick();
+        const LinkTick tick = controller_.tick();
         showIndicators({IndicatorColour::Red, IndicatorColour::Red});
         if (tick.cassetteBecameReady) {
-            currentZone = selectedRow() - 1;
             ReadCatalog();
         }
         showIndicators(indicatorColours(tick.state));
@@ -578,7 +579,7 @@ void TForm1::Timer1Timer() {
     if (timerWasRunning) {
         Timer1->start();
     }
-    tickRunning_ = false;
+    activity_ = Activity::Idle;
     closeIfPending();
 }
 
@@ -638,40 +639,22 @@ void TForm1::showFileError(const char* what, const QString& fileName) {
 
 void TForm1::ReadCatalog() {
     const CatalogRead read =
-        onWorker([this](CommandReporter& reporter) { return session.ReadCatalog(reporter); });
+        onWorker([this](CommandReporter& reporter) { return controller_.readCatalog(reporter); });
     if (read.status != LinkStatus::Ok) {
         ShowLinkError(read.status);
-        return;
     }
-    showNames(read.names);
+    showNames();
 }
 
-void TForm1::showNames(const std::optional<ZoneNames>& names) {
-    namesUnknown_ = !names.has_value();
-    if (names) {
-        setZoneNames(*names);
-        return;
-    }
-    // The list must not claim names the cassette may not hold; they are read again when the
-    // cassette is next found ready, or before anything writes the catalog.
-    ZoneNames unknown;
-    unknown.fill("?");
-    setZoneNames(unknown);
-    session.forgetLinkState();
-}
-
-ZoneNames TForm1::zoneNames() const {
-    ZoneNames names;
+void TForm1::showNames() {
+    const ZoneNames& names = controller_.names();
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        names[zone] = toCp1251(TAB->item(zone + 1, 1)->text());
+        TAB->item(rowOfZone(zone), 1)->setText(fromCp1251(names[static_cast<std::size_t>(zone)]));
     }
-    return names;
 }
 
-void TForm1::setZoneNames(const ZoneNames& names) {
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        TAB->item(zone + 1, 1)->setText(fromCp1251(names[zone]));
-    }
+void TForm1::takeSelectedZone() {
+    controller_.selectZone(zoneOfRow(selectedRow()));
 }
 
 int TForm1::selectedRow() const {

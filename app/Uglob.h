@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -15,7 +16,7 @@
 #include "app/command_runner.h"
 #include "app/dialogs.h"
 #include "app/link_reports.h"
-#include "session/cassette_session.h"
+#include "session/cassette_controller.h"
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
 
@@ -43,7 +44,7 @@ struct OfflineImage {
 struct WindowEnvironment {
     HidBackend& hid;
     Dialogs& dialogs;
-    const AppClock& clock;
+    AppClock& clock;
     LinkClock& linkClock;
     // The folder the file dialogs show first: the one used last, at first the user's home.
     QString startFolder;
@@ -57,8 +58,16 @@ struct WindowEnvironment {
     std::function<void(int pixelSize)> rememberTextPixelSize = {};
 };
 
-// The window is a view of the cassette session: its handlers ask the dialogs, run the session's
-// operations (those that move blocks on a worker thread) and show what they report.
+// Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
+constexpr int rowOfZone(int zone) {
+    return zone + 1;
+}
+constexpr int zoneOfRow(int row) {
+    return row - 1;
+}
+
+// The window is a view of the cassette controller: its handlers ask the dialogs, run the
+// controller's commands (those that move blocks on a worker thread) and show what they report.
 class TForm1 : public QWidget, private CommandReporter {
     Q_OBJECT
 
@@ -110,12 +119,13 @@ class TForm1 : public QWidget, private CommandReporter {
     // link's handle).
     void ShowLinkError(LinkStatus status);
 
-    // State the handlers share.
+    // The cassette, its state and the commands' rules.
+    CassetteController& controller() { return controller_; }
+
+    // What the view shows.
     int langFlag = 1;
-    int currentZone = 0;
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    CassetteSession session;
-    bool commandRunning() const { return commandDepth_ > 0; }
+    bool commandRunning() const { return activity_ == Activity::Command; }
     // True while a command's device work holds the controls disabled.
     bool controlsLocked() const { return controlsLocked_; }
 
@@ -129,12 +139,10 @@ class TForm1 : public QWidget, private CommandReporter {
     // The text area holds edits typed by the operator that were not written to a zone or a file.
     bool hasUnsavedEdits() const { return unsavedEdits_; }
 
-    // Names in column 1 of the zone list, as Windows-1251 bytes. TAB has 81 rows: row r (1..80)
-    // stands for zone r - 1, with its label in column 0 and its name in column 1; row 0 holds the
-    // two heading cells. Row 0 stays hidden in the list's body and its cells are shown as the
-    // list's fixed heading (TAB's horizontal header items carry the same texts).
-    ZoneNames zoneNames() const;
-    void setZoneNames(const ZoneNames& names);
+    // TAB has 81 rows: rowOfZone(zone) holds the zone's label in column 0 and its name in
+    // column 1; row 0 holds the two heading cells. Row 0 stays hidden in the list's body and its
+    // cells are shown as the list's fixed heading (TAB's horizontal header items carry the same
+    // texts).
     int selectedRow() const;
 
     // The application title (kept equal to the window caption): the caption of the error boxes.
@@ -150,7 +158,10 @@ class TForm1 : public QWidget, private CommandReporter {
     void setHeading(int column, const QString& text);
     void setIndicator(QLabel* indicator, IndicatorColour colour);
     void showIndicators(IndicatorColours colours);
-    void showNames(const std::optional<ZoneNames>& names);
+    // The zone list shows the controller's names.
+    void showNames();
+    // The zone chosen in the list becomes the controller's current zone.
+    void takeSelectedZone();
     // For a command that would change the cassette: true, after saying so, when the cassette is
     // an image file open read-only.
     bool refuseReadOnlyImage();
@@ -158,11 +169,6 @@ class TForm1 : public QWidget, private CommandReporter {
     // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
     // open in from now on, also in later runs.
     bool chooseFile(FileDialogState& state, bool forSaving);
-    // What is wrong with a name for the cassette (control characters, characters Windows-1251
-    // lacks), as a message; empty for a good name.
-    QString nameProblem(const QString& name) const;
-    // The name box, asked again until it gives a name the cassette can keep.
-    QString askZoneName(const QString& offered);
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
@@ -170,7 +176,7 @@ class TForm1 : public QWidget, private CommandReporter {
     void useQtTranslations(bool russian);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
     // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return commandDepth_ > 0 || tickRunning_; }
+    bool busy() const { return activity_ != Activity::Idle; }
     void closeIfPending();
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
@@ -184,6 +190,16 @@ class TForm1 : public QWidget, private CommandReporter {
     auto onWorker(Job&& job) {
         return runner_.run(std::forward<Job>(job));
     }
+    // Runs call on the window's thread, waiting for it when called from the worker.
+    template <typename Call>
+    void onWindowThread(Call&& call) {
+        if (QThread::currentThread() == thread()) {
+            call();
+        } else {
+            QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::BlockingQueuedConnection);
+        }
+    }
+    class NamePrompt;
     // The controls a running command disables: the zone list, the command buttons, the check box.
     std::array<QWidget*, 9> commandControls() const;
     void lockControls();
@@ -195,15 +211,14 @@ class TForm1 : public QWidget, private CommandReporter {
     void progress(int blocksDone, int blocksTotal) override;
 
     WindowEnvironment env_;
+    CassetteController controller_;
     CommandRunner runner_;
-    int commandDepth_ = 0;
-    bool tickRunning_ = false;
+    // What holds the link and the buffers: nothing, a command or a tick of the link monitor.
+    enum class Activity { Idle, Command, Tick };
+    Activity activity_ = Activity::Idle;
     bool closePending_ = false;
     bool restoringSelection_ = false;
     bool controlsLocked_ = false;
-    // The cassette's names could not be read back after a failed catalog write: the list shows
-    // none, and they are read before anything writes the catalog.
-    bool namesUnknown_ = false;
     QPointer<QWidget> focusBeforeLock_;
     QString applicationTitle_;
     bool unsavedEdits_ = false;

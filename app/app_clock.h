@@ -1,7 +1,13 @@
-// Today's date, behind a seam so that tests can fix the image file's default name.
+// Today's date and the window's pauses, behind a seam so that tests can fix the image file's
+// default name and let time pass when they choose.
 #pragma once
 
 #include <QDate>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <utility>
 
 namespace zmu {
 
@@ -9,6 +15,11 @@ class AppClock {
   public:
     virtual ~AppClock() = default;
     virtual QDate today() const = 0;
+    // Calls call on context's thread once delay has passed, unless context is gone by then.
+    virtual void after(std::chrono::milliseconds delay, QObject* context,
+                       std::function<void()> call) {
+        QTimer::singleShot(delay, context, std::move(call));
+    }
 };
 
 class SystemAppClock final : public AppClock {

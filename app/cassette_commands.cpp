@@ -9,7 +9,6 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "session/image_review.h"
 #include "storage/image_file.h"
 #include "storage/memory_map.h"
 #include "storage/zone_name.h"
@@ -73,18 +72,17 @@ void TForm1::btnALLrdClick() {
             return;
         }
     }
-    if (namesUnknown_) {
-        // The listing names every zone as the list shows it.
-        ReadCatalog();
-        if (namesUnknown_) {
-            return;
-        }
-    }
     const QString fileName = SaveD.fileName;
     const std::string path = localFilePath(fileName);
-    const ZoneNames listing = zoneNames();
-    const CassetteSave save = onWorker(
-        [&](CommandReporter& reporter) { return session.saveCassette(path, listing, reporter); });
+    NamesUnknown namesFailure;
+    const std::optional<CassetteSave> saved = onWorker([&](CommandReporter& reporter) {
+        return controller_.saveCassette(path, reporter, namesFailure);
+    });
+    if (!saved) {
+        ShowLinkError(namesFailure.status);
+        return;
+    }
+    const CassetteSave& save = *saved;
     switch (save.file) {
         case FileOutcome::Refused:
             env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
@@ -134,8 +132,9 @@ void TForm1::btnALLwrClick() {
 
     // The image is read and checked before the cassette is touched: a missing or short file must
     // not leave the cassette half restored.
-    const ImageRead read =
-        onWorker([&](CommandReporter&) { return CassetteSession::readCassetteImage(path); });
+    const RestorePlan plan =
+        onWorker([&](CommandReporter&) { return controller_.planRestore(path); });
+    const ImageRead& read = plan.read;
     if (read.file != FileOutcome::Done) {
         showFileError("Cannot open file %1", fileName);
         return;
@@ -147,15 +146,13 @@ void TForm1::btnALLwrClick() {
         return;
     }
     // The second question names what the cassette would hold, and what is wrong with the file.
-    const ImageReview review = reviewCassetteImage(*read.image);
-    if (!env_.dialogs.askYesNo(this, QString(), restoreQuestion(fileName, *read.image, review))) {
+    if (!env_.dialogs.askYesNo(this, QString(),
+                               restoreQuestion(fileName, *read.image, plan.review))) {
         return;
     }
-    const CassetteRestore restore = onWorker(
-        [&](CommandReporter& reporter) { return session.restoreCassette(*read.image, reporter); });
-    if (restore.catalogReached) {
-        showNames(restore.names);
-    }
+    const CassetteRestore restore = onWorker([&](CommandReporter& reporter) {
+        return controller_.restoreCassette(*read.image, reporter);
+    });
     if (restore.status != LinkStatus::Ok) {
         ShowLinkError(restore.status);
     }
@@ -173,10 +170,7 @@ void TForm1::btnALLcleaClick() {
         return;
     }
     const CassetteFormat format =
-        onWorker([&](CommandReporter& reporter) { return session.formatCassette(reporter); });
-    if (format.catalogReached) {
-        showNames(format.names);
-    }
+        onWorker([&](CommandReporter& reporter) { return controller_.formatCassette(reporter); });
     if (format.status != LinkStatus::Ok) {
         ShowLinkError(format.status);
     }

@@ -2,9 +2,9 @@
 #include "app/command_text.h"
 
 #include <QFile>
-#include <QStringList>
 
 #include "codec/cp1251.h"
+#include "storage/zone_name.h"
 
 namespace zmu {
 
@@ -25,17 +25,7 @@ std::string toCp1251(const QString& text) {
 }
 
 QString charactersOutsideCp1251(const QString& text) {
-    if (toCp1251(text).find('\x1A') == std::string::npos) {
-        return {};
-    }
-    QStringList missing;
-    for (const char32_t codePoint : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&codePoint, 1);
-        if (codePoint != 0x1A && toCp1251(character) == "\x1A" && !missing.contains(character)) {
-            missing.append(character);
-        }
-    }
-    return missing.join(QLatin1Char(' '));
+    return QString::fromStdString(charactersCp1251Lacks(text.toStdString()));
 }
 
 std::string localFilePath(const QString& fileName) {

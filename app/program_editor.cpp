@@ -66,18 +66,16 @@ bool isCtrl(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-ProgramEditor::ProgramEditor(QWidget* parent)
+ProgramEditor::ProgramEditor(AppClock& clock, QWidget* parent)
     : QPlainTextEdit(parent),
       margin_(new MarkMargin(this)),
       findBar_(new FindBar(this)),
-      checkTimer_(new QTimer(this)) {
+      clock_(clock) {
     // Connected ahead of the highlighter, so that text replacing the help text is coloured once.
     connect(document(), &QTextDocument::contentsChange, this, &ProgramEditor::onContentsChange);
     connect(document(), &QTextDocument::contentsChanged, this, &ProgramEditor::onContentsChanged);
     highlighter_ = new ProgramHighlighter(document());
 
-    checkTimer_->setSingleShot(true);
-    connect(checkTimer_, &QTimer::timeout, this, &ProgramEditor::checkNow);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         underlineVisibleMarks(false);
         if (dy != 0) {
@@ -105,7 +103,8 @@ ProgramEditor::~ProgramEditor() = default;
 
 void ProgramEditor::showingHelp() {
     helpShown_ = true;
-    checkTimer_->stop();
+    ++checkTicket_;
+    checkPending_ = false;
     applyMarks({});
     highlighter_->setHelpShown(true);
 }
@@ -140,15 +139,27 @@ void ProgramEditor::onContentsChanged() {
     if (helpShown_) {
         return;
     }
-    checkTimer_->start(userInputDepth_ > 0 ? kTypingPauseMs : 0);
+    const unsigned ticket = ++checkTicket_;
+    checkPending_ = true;
+    const auto check = [this, ticket] {
+        if (ticket == checkTicket_) {
+            checkNow();
+        }
+    };
+    if (userInputDepth_ > 0) {
+        clock_.after(std::chrono::milliseconds(kTypingPauseMs), this, check);
+    } else {
+        QTimer::singleShot(0, this, check);
+    }
 }
 
 bool ProgramEditor::checkPending() const {
-    return checkTimer_->isActive();
+    return checkPending_;
 }
 
 void ProgramEditor::checkNow() {
-    checkTimer_->stop();
+    ++checkTicket_;
+    checkPending_ = false;
     if (helpShown_) {
         return;
     }

@@ -8,10 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "app/app_clock.h"
 #include "app/diagnostic_texts.h"
 #include "app/text_marks.h"
-
-class QTimer;
 
 namespace zmu {
 
@@ -30,7 +29,8 @@ class ProgramEditor final : public QPlainTextEdit {
     // at once, when the window's thread is next free.
     static constexpr int kTypingPauseMs = 400;
 
-    explicit ProgramEditor(QWidget* parent = nullptr);
+    // The typing pause passes on clock.
+    explicit ProgramEditor(AppClock& clock, QWidget* parent = nullptr);
     ~ProgramEditor() override;
 
     // The text now shown is the help text: neither coloured nor checked until it is cleared or
@@ -98,7 +98,10 @@ class ProgramEditor final : public QPlainTextEdit {
     ProgramHighlighter* highlighter_ = nullptr;
     MarkMargin* margin_ = nullptr;
     FindBar* findBar_ = nullptr;
-    QTimer* checkTimer_ = nullptr;
+    AppClock& clock_;
+    // Each check scheduled takes the next ticket; only the latest one runs.
+    unsigned checkTicket_ = 0;
+    bool checkPending_ = false;
     TextMarks marks_;
     MarkRange underlined_;  // the marks that carry an underline now
     TextLanguage language_ = TextLanguage::English;

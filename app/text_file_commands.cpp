@@ -9,14 +9,14 @@
 namespace zmu {
 
 void TForm1::btnKsaveClick() {
-    SaveD.fileName = namesUnknown_ ? QString() : fromCp1251(zoneNames()[selectedRow() - 1]);
+    SaveD.fileName = QString::fromStdString(controller_.offeredTextFileName());
     if (!textCanBeStored() || !chooseFile(SaveD, true)) {
         return;
     }
     const std::string path = localFilePath(SaveD.fileName);
     const std::string text = memoText();
     const FileOutcome saved =
-        onWorker([&](CommandReporter&) { return session.saveProgramFile(path, text); });
+        onWorker([&](CommandReporter&) { return controller_.saveProgramFile(path, text); });
     if (saved == FileOutcome::Done) {
         unsavedEdits_ = false;
     } else if (saved == FileOutcome::CannotCreate) {
@@ -37,7 +37,7 @@ void TForm1::btnKloadClick() {
     const std::string path = localFilePath(OpenD.fileName);
     mtextTag = 0;
     const TextLoad load = onWorker(
-        [&](CommandReporter& reporter) { return session.loadProgramFile(path, reporter); });
+        [&](CommandReporter& reporter) { return controller_.loadProgramFile(path, reporter); });
     if (load.file == FileOutcome::Refused) {
         env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
                                  QStringLiteral("File %1 %2. Nothing was loaded.")

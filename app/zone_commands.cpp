@@ -12,7 +12,6 @@
 #include "app/command_text.h"
 #include "codec/zone_decoder.h"
 #include "storage/memory_map.h"
-#include "storage/zone_name.h"
 
 namespace zmu {
 
@@ -26,22 +25,21 @@ QString plainTooltip(const std::string& cp1251Name) {
 }  // namespace
 
 void TForm1::TABClick() {
-    const int row = selectedRow();
-    currentZone = row - 1;
-    TAB->setToolTip(plainTooltip(zoneNames()[currentZone]));
+    takeSelectedZone();
+    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
     clearMemo();
 }
 
 void TForm1::TABSelectCell(int /*column*/, int /*row*/, bool& canSelect) {
     // Taken from the row that is still selected; the click that follows the move sets the new one.
-    currentZone = selectedRow() - 1;
-    TAB->setToolTip(plainTooltip(zoneNames()[currentZone]));
+    takeSelectedZone();
+    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
     canSelect = true;
 }
 
 void TForm1::TABDblClick() {
-    currentZone = selectedRow() - 1;
-    TAB->setToolTip(plainTooltip(zoneNames()[currentZone]));
+    takeSelectedZone();
+    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
     btnKrdClick();
 }
 
@@ -49,10 +47,9 @@ void TForm1::btnKrdClick() {
     if (!mayDiscardEdits()) {
         return;
     }
-    const int zone = currentZone;
     const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
     const LinkStatus status =
-        onWorker([&](CommandReporter& reporter) { return session.readZone(zone, view, reporter); });
+        onWorker([&](CommandReporter& reporter) { return controller_.readZone(view, reporter); });
     if (status != LinkStatus::Ok) {
         ShowLinkError(status);
     }
@@ -64,40 +61,45 @@ void TForm1::btnKrdClick() {
     mtext->ensureCursorVisible();
 }
 
-QString TForm1::nameProblem(const QString& name) const {
-    if (!controlCharactersIn(name.toStdString()).empty()) {
-        return QStringLiteral(
-            "A program name may not hold line ends, tabs or other control "
-            "characters.");
-    }
-    const QString missing = charactersOutsideCp1251(name);
-    if (!missing.isEmpty()) {
-        return QStringLiteral("The cassette cannot store these characters of the name: %1")
-            .arg(missing);
-    }
-    return {};
-}
+// The name box of a zone write. The write asks from the worker: the dialogs open on the window's
+// thread, the worker waiting for the answer.
+class TForm1::NamePrompt final : public ZoneNamePrompt {
+  public:
+    explicit NamePrompt(TForm1& window) : window_(window) {}
 
-QString TForm1::askZoneName(const QString& offered) {
-    for (;;) {
-        // Cancel gives the offered name back, which is always one the cassette can keep.
-        const QString chosen =
-            env_.dialogs.inputBox(this, QStringLiteral("   Name programm"), offered, 255);
-        const QString problem = nameProblem(chosen);
-        if (problem.isEmpty()) {
-            const std::string bytes = toCp1251(chosen);
-            if (bytes.size() > kCatalogNameBytes) {
-                env_.dialogs.showMessage(
-                    this, MessageKind::Plain, applicationTitle(),
-                    QStringLiteral("The cassette keeps the first %1 characters of the name: %2")
-                        .arg(kCatalogNameBytes)
-                        .arg(fromCp1251(bytes.substr(0, kCatalogNameBytes))));
-            }
-            return chosen;
-        }
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), problem);
+    std::string askName(const std::string& offered) override {
+        std::string chosen;
+        window_.onWindowThread([&] {
+            // The list shows the name offered while the box asks.
+            const int row = rowOfZone(window_.controller_.currentZone());
+            window_.TAB->item(row, 1)->setText(QString::fromStdString(offered));
+            chosen = window_.env_.dialogs
+                         .inputBox(&window_, QStringLiteral("   Name programm"),
+                                   QString::fromStdString(offered), 255)
+                         .toStdString();
+        });
+        return chosen;
     }
-}
+    void refuseName(const std::string& problem) override {
+        window_.onWindowThread([&] {
+            window_.env_.dialogs.showMessage(&window_, MessageKind::Error,
+                                             window_.applicationTitle(),
+                                             QString::fromStdString(problem));
+        });
+    }
+    void nameShortened(const std::string& kept) override {
+        window_.onWindowThread([&] {
+            window_.env_.dialogs.showMessage(
+                &window_, MessageKind::Plain, window_.applicationTitle(),
+                QStringLiteral("The cassette keeps the first %1 characters of the name: %2")
+                    .arg(kCatalogNameBytes)
+                    .arg(QString::fromStdString(kept)));
+        });
+    }
+
+  private:
+    TForm1& window_;
+};
 
 bool TForm1::textCanBeStored() {
     const QString missing = charactersOutsideCp1251(mtext->toPlainText());
@@ -112,59 +114,20 @@ bool TForm1::textCanBeStored() {
 }
 
 void TForm1::btnKwrClick() {
-    if (refuseReadOnlyImage()) {
+    if (refuseReadOnlyImage() || !textCanBeStored()) {
         return;
     }
-    if (namesUnknown_) {
-        // The catalog is written whole: the other zones' names must be known first.
-        ReadCatalog();
-        if (namesUnknown_) {
-            return;
-        }
-    }
-    if (!textCanBeStored()) {
-        return;
-    }
-    const int zone = currentZone;
     const std::vector<std::string> program = memoLines();
-    const ZoneWrite write = onWorker(
-        [&](CommandReporter& reporter) { return session.writeZone(zone, program, reporter); });
+    NamePrompt prompt(*this);
+    const ZoneWriteResult write = onWorker([&](CommandReporter& reporter) {
+        return controller_.writeZone(program, prompt, reporter);
+    });
     mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
-    switch (write.step) {
-        case ZoneWriteStep::LinkNotReady:
-        case ZoneWriteStep::ZoneNotWritten:
-            ShowLinkError(write.status);
-            return;
-        case ZoneWriteStep::NotParsed:
-            return;
-        case ZoneWriteStep::ZoneWritten:
-            unsavedEdits_ = false;  // the text is in the zone now
-            break;
+    if (write.step == ZoneWriteStep::ZoneWritten) {
+        unsavedEdits_ = false;  // the text is in the zone now
     }
-
-    // The zone's data are on the cassette; its name goes there with the catalog below. Without a
-    // file chosen since the last write, the zone keeps its name unless the operator types another.
-    const int nameIndex = selectedRow() - 1;
-    ZoneNames names = zoneNames();
-    QString offered = fromCp1251(names[nameIndex]);
-    if (!OpenD.fileName.isEmpty()) {
-        offered = fromCp1251(zoneNameFromFileName(toCp1251(OpenD.fileName)));
-    }
-    if (!nameProblem(offered).isEmpty()) {
-        offered.clear();  // a name the cassette cannot keep is not offered
-    }
-    names[nameIndex] = toCp1251(offered);
-    setZoneNames(names);
-
-    names[nameIndex] = toCp1251(askZoneName(offered));
-    setZoneNames(names);
-
-    // The next write offers an empty name unless a file is chosen again.
-    OpenD.fileName.clear();
-    const LinkStatus catalog = onWorker(
-        [&](CommandReporter& reporter) { return session.finishZoneWrite(names, reporter); });
-    if (catalog != LinkStatus::Ok) {
-        ShowLinkError(catalog);
+    if (write.step != ZoneWriteStep::NotParsed && write.status != LinkStatus::Ok) {
+        ShowLinkError(write.status);
     }
 }
 

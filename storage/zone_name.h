@@ -19,6 +19,15 @@ std::string zoneNameFromFileName(std::string_view fileName);
 // because the conversion turns a character that the code page lacks into 0x1A, a control byte.
 std::string controlCharactersIn(std::string_view name);
 
+// The characters of UTF-8 text that Windows-1251 lacks (those it would store as 0x1A, U+001A
+// itself excepted), each once, in the order they first appear, separated by spaces; empty when
+// the whole text converts.
+std::string charactersCp1251Lacks(std::string_view utf8Text);
+
+// What is wrong with a name typed or given for a zone, as the message that refuses it; empty for
+// a name the cassette can keep (it may still be longer than the catalog keeps).
+std::string zoneNameProblem(std::string_view utf8Name);
+
 // A name from a cassette or an image as it is shown: every control byte becomes "\xHH" with
 // upper-case hex digits, every other byte stays as it is. The result holds no control byte.
 std::string escapeControlCharacters(std::string_view name);

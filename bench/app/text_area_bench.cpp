@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <chrono>
 #include <memory>
+#include <type_traits>
 
 #include "app/command_text.h"
 #include "app/program_editor.h"
@@ -45,7 +46,13 @@ QString programText(bool faulty) {
 // Set up as the window sets up its text area.
 template <typename Text>
 std::unique_ptr<Text> textArea() {
-    auto text = std::make_unique<Text>();
+    std::unique_ptr<Text> text;
+    if constexpr (std::is_same_v<Text, ProgramEditor>) {
+        static SystemAppClock clock;
+        text = std::make_unique<Text>(clock);
+    } else {
+        text = std::make_unique<Text>();
+    }
     text->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->resize(338, 611);

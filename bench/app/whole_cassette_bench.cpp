@@ -88,7 +88,7 @@ struct WindowRun {
             WindowEnvironment{adapter, dialogs, date, linkClock, QDir::tempPath(), {}});
         window->Timer1->stop();
         window->show();
-        if (window->session.link().FindDevice() != LinkStatus::Ok) {
+        if (window->controller().session().link().FindDevice() != LinkStatus::Ok) {
             qFatal("the emulated adapter was not found");
         }
     }

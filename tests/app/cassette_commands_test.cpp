@@ -127,7 +127,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     QVERIFY(file->substr(0, kImageZonesBytes) == zones);
     QVERIFY(file->substr(kImageCatalogOffset, kCatalogBytes) == bytesOf(before.catalog));
     QCOMPARE(file->substr(kImageCatalogOffset + kCatalogBytes, 40), std::string(40, '\0'));
-    QCOMPARE(file->substr(kImageDataBytes), catalogListing(w.zoneNames()));
+    QCOMPARE(file->substr(kImageDataBytes), catalogListing(f.shownNames()));
 
     // Format.
     f.dialogs.answerYesNo(true);
@@ -139,7 +139,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
         QVERIFY2(isFormattedZone(zoneWords(f.emulator, zone)), qPrintable(QString::number(zone)));
     }
     QVERIFY(catalogBytes(f.emulator) == std::vector<std::uint8_t>(kCatalogBytes, 0));
-    QCOMPARE(w.zoneNames(), ZoneNames{});
+    QCOMPARE(f.shownNames(), ZoneNames{});
 
     // Restore: the question, the file, then what the file holds.
     f.dialogs.answerYesNo(true);
@@ -154,8 +154,8 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
         QVERIFY2(after.zones[zone] == before.zones[zone], qPrintable(QString::number(zone)));
     }
     QVERIFY(after.catalog == before.catalog);
-    QCOMPARE(w.zoneNames(), readCatalogFromCassette(f.emulator));
-    QCOMPARE(w.zoneNames()[11], std::string("VAL12"));
+    QCOMPARE(f.shownNames(), readCatalogFromCassette(f.emulator));
+    QCOMPARE(f.shownNames()[11], std::string("VAL12"));
     QVERIFY(f.dialogs.messages().empty());
 
     // The next zone write offers the image's name.
@@ -295,7 +295,7 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
     }
     QVERIFY(bytesOf(catalogBytes(f.emulator)) == data.substr(kImageCatalogOffset, kCatalogBytes));
     QCOMPARE(f.emulator.committedBlocks().size(), std::size_t{kZoneCount * kZoneBlocks + 10});
-    QCOMPARE(w.zoneNames(), readCatalogFromCassette(f.emulator));
+    QCOMPARE(f.shownNames(), readCatalogFromCassette(f.emulator));
 }
 
 void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage_data() {
@@ -350,7 +350,7 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
     QCOMPARE(f.dialogs.messages()[0].text, message.arg(path));
     QCOMPARE(w.memoText(), std::string("X100\r\n"));
-    QCOMPARE(w.zoneNames(), someNames());
+    QCOMPARE(f.shownNames(), someNames());
 }
 
 void CassetteCommandsTest::unplugDuringSaveKeepsTheZonesReadSoFar() {
@@ -413,7 +413,7 @@ void CassetteCommandsTest::writeErrorDuringFormatKeepsTheNamesAndTheCatalog() {
         QVERIFY(zoneBytes(f.emulator, zone) == before.zones[zone]);
     }
     QVERIFY(catalogBytes(f.emulator) == before.catalog);
-    QCOMPARE(w.zoneNames(), someNames());
+    QCOMPARE(f.shownNames(), someNames());
 }
 
 void CassetteCommandsTest::saveThatCannotBeWrittenIsReported_data() {
@@ -480,7 +480,7 @@ void CassetteCommandsTest::answeringNoChangesNothing() {
     QVERIFY(f.dialogs.openCalls().empty());
     QVERIFY(f.emulator.sentCommands().empty());
     QCOMPARE(w.memoText(), std::string("X100\r\n"));
-    QCOMPARE(w.zoneNames(), someNames());
+    QCOMPARE(f.shownNames(), someNames());
 }
 
 }  // namespace zmu::test

@@ -56,6 +56,7 @@ class CommandInputTest : public QObject {
     void controlsAreDisabledForTheCommandAndBackAfterIt_data();
     void controlsAreDisabledForTheCommandAndBackAfterIt();
     void progressCoversTheWholeCommand();
+    void inputWhileTheNameIsAskedIsDroppedNotReplayed();
 };
 
 // During "Save ALL ZMU" the operator clicks row 102, then "Write to ZONE". Held back and run after
@@ -180,6 +181,44 @@ void CommandInputTest::progressCoversTheWholeCommand() {
     QCOMPARE(maxima, std::vector<int>{blocks});
     QCOMPARE(w.ProgressBar1->maximum(), blocks);
     QCOMPARE(w.ProgressBar1->value(), blocks);
+}
+
+// The zone write asks the name from its worker, the box opening on the window's thread: clicks made
+// meanwhile find the controls still disabled.
+void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
+    WindowFixture f;
+    loadDemoCassette(f.emulator);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::vector<std::uint8_t> zone105 = zoneBytes(f.emulator, 4);
+    w.setMemoText(cp("N1 X5\r\n"));
+    ControlsSeen whileAsked;
+    f.dialogs.onQuestion = [&] {
+        whileAsked = seeControls(w);
+        post(clickOnRow(w.TAB, 5));
+        post(clickOn(w.btnKrd));
+        post(clickOn(w.btnKwr));
+    };
+    f.dialogs.answerInput(QStringLiteral("NEW"));
+    f.emulator.clearLog();
+
+    w.btnKwr->click();
+    f.dialogs.onQuestion = {};
+    QCoreApplication::processEvents();  // anything held back would run now
+
+    QVERIFY(!whileAsked.anyEnabled);
+    QVERIFY(whileAsked.textReadOnly);
+    QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
+    QVERIFY(f.dialogs.messages().empty());
+    QCOMPARE(w.selectedRow(), 1);
+    QCOMPARE(f.shownName(1), QStringLiteral("NEW"));
+    QCOMPARE(readCatalogFromCassette(f.emulator)[0], std::string("NEW"));
+    QVERIFY(zoneBytes(f.emulator, 4) == zone105);
+    // The text is what the write left, not a zone read.
+    QCOMPARE(w.memoLines().front(), std::string("N1 X5"));
+    QVERIFY(!w.commandRunning());
 }
 
 }  // namespace zmu::test

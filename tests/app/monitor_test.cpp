@@ -59,8 +59,8 @@ void MonitorTest::startWithAdapterAndCassette() {
     fixture.tick();
     QCOMPARE(fixture.usbColour(), kRed);
     QCOMPARE(fixture.zmuColour(), kRed);
-    QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
-    QVERIFY(window.session.link().hasDevice());  // discovery opened the adapter
+    QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoDevice);
+    QVERIFY(window.controller().session().link().hasDevice());  // discovery opened the adapter
     QVERIFY(window.TAB->item(5, 1)->text().isEmpty());
 
     fixture.tick();
@@ -88,8 +88,8 @@ void MonitorTest::cassettePulledAndPutBack() {
         fixture.tick();
         QCOMPARE(fixture.usbColour(), kGreen);
         QCOMPARE(fixture.zmuColour(), kRed);
-        QCOMPARE(window.session.linkTag(), LinkStatus::NoCassette);
-        QVERIFY(window.session.link().hasDevice());
+        QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoCassette);
+        QVERIFY(window.controller().session().link().hasDevice());
     }
     QVERIFY(window.TAB->item(1, 1)->text().isEmpty());
 
@@ -107,16 +107,16 @@ void MonitorTest::adapterUnpluggedAndPluggedIn() {
 
     fixture.emulator.unplug();
     fixture.tick();
-    QCOMPARE(window.session.linkTag(), LinkStatus::LinkFailure);
+    QCOMPARE(window.controller().session().linkTag(), LinkStatus::LinkFailure);
     QCOMPARE(fixture.usbColour(), kRed);
     QCOMPARE(fixture.zmuColour(), kRed);
-    QVERIFY(!window.session.link().hasDevice());
+    QVERIFY(!window.controller().session().link().hasDevice());
     QCOMPARE(fixture.emulator.openHandleCount(), 0);
 
     for (int i = 0; i < 3; ++i) {
         fixture.emulator.clearLog();
         fixture.tick();
-        QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
+        QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoDevice);
         QCOMPARE(enumerations(fixture.emulator), 1);  // one search a tick
         QCOMPARE(fixture.usbColour(), kRed);
         QCOMPARE(fixture.zmuColour(), kRed);
@@ -138,13 +138,17 @@ void MonitorTest::catalogReadTakesTheSelectedRowAsCurrentZone() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
     window.TAB->setCurrentCell(30, 0);
-    window.currentZone = 5;  // out of step, as nothing but the list should set it
 
     fixture.emulator.removeCassette();
     fixture.tick();
     fixture.emulator.insertCassette();
     fixture.tick();
-    QCOMPARE(window.currentZone, 29);
+    QCOMPARE(window.selectedRow(), 30);
+    QCOMPARE(window.controller().currentZone(), 29);
+    // The zone read is the selected one: row 30 is zone 29, blocks 725 to 740.
+    fixture.emulator.clearLog();
+    window.btnKrd->click();
+    QCOMPARE(fetchedBlocks(fixture.emulator).front(), 725);
 }
 
 void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
@@ -152,12 +156,16 @@ void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
     TForm1& window = fixture.window();
     ZoneNames names;
     names[2] = "KEEP";
-    window.setZoneNames(names);
-    fixture.tick();  // discovery
+    writeCatalogToCassette(fixture.emulator, names);
+    QVERIFY(fixture.connect());
+    // Taken out and put back: the next tick reads the catalog again.
+    fixture.emulator.removeCassette();
+    fixture.tick();
+    fixture.emulator.insertCassette();
 
     bool handleOpenUnderTheBox = true;
     fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
-        handleOpenUnderTheBox = window.session.link().hasDevice();
+        handleOpenUnderTheBox = window.controller().session().link().hasDevice();
     };
     // The status request passes; the catalog read loses the adapter on its way.
     fixture.emulator.unplugAtExchange(5);
@@ -166,11 +174,11 @@ void MonitorTest::failedCatalogReadOfATickShowsTheErrorAndSearchesAgain() {
     QCOMPARE(fixture.dialogs.messages().front().text, QStringLiteral("NO LINK with USB "));
     QCOMPARE(fixture.dialogs.messages().front().caption, QStringLiteral("Attention"));
     QVERIFY(!handleOpenUnderTheBox);
-    QVERIFY(window.zoneNames() == names);
+    QVERIFY(fixture.shownNames() == names);
 
     fixture.emulator.clearLog();
     fixture.tick();
-    QCOMPARE(window.session.linkTag(), LinkStatus::NoDevice);
+    QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoDevice);
     QCOMPARE(enumerations(fixture.emulator), 1);
 }
 
@@ -192,12 +200,12 @@ void MonitorTest::noTickUnderAnEarlierTicksErrorBox() {
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(fixture.dialogs.messages().front().text, QStringLiteral(" NO ZMU "));
     QCOMPARE(exchangesByNestedTick, 0);
-    QCOMPARE(window.session.linkTag(), LinkStatus::Ok);
+    QCOMPARE(window.controller().session().linkTag(), LinkStatus::Ok);
     // Once the box is gone, ticks run again.
     fixture.emulator.clearLog();
     fixture.tick();
     QVERIFY(fixture.emulator.exchangeCount() > 0);
-    QCOMPARE(window.session.linkTag(), LinkStatus::NoCassette);
+    QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoCassette);
 }
 
 void MonitorTest::linkErrorReports_data() {
@@ -239,7 +247,7 @@ void MonitorTest::linkErrorReports() {
     }
     bool handleOpenUnderTheBox = false;
     fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
-        handleOpenUnderTheBox = window.session.link().hasDevice();
+        handleOpenUnderTheBox = window.controller().session().link().hasDevice();
     };
     (status == 244 ? window.btnKwr : window.btnKrd)->click();
 
@@ -249,7 +257,7 @@ void MonitorTest::linkErrorReports() {
     QCOMPARE(box.kind, attention ? MessageKind::Error : MessageKind::Plain);
     QCOMPARE(box.caption, QStringLiteral("Attention"));
     QCOMPARE(handleOpenUnderTheBox, handleKept);
-    QCOMPARE(window.session.link().hasDevice(), handleKept);
+    QCOMPARE(window.controller().session().link().hasDevice(), handleKept);
     QCOMPARE(fixture.emulator.openHandleCount(), handleKept ? 1 : 0);
 }
 

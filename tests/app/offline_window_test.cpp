@@ -168,7 +168,7 @@ void OfflineWindowTest::zoneReadShowsTheTextZmutoolExtracts() {
     f.open();
 
     clickAndWait(clickOnRow(w.TAB, 2));
-    QCOMPARE(w.currentZone, 1);
+    QCOMPARE(w.controller().currentZone(), 1);
     clickAndWait(clickOn(w.btnKrd));
 
     const ToolRun extract = zmutool({"extract", image.toStdString(), "102"});

@@ -130,7 +130,7 @@ void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion() {
     QCOMPARE(w.memoText(), text);
     QVERIFY(w.hasUnsavedEdits());
     QCOMPARE(w.selectedRow(), 2);
-    QCOMPARE(w.currentZone, 1);
+    QCOMPARE(w.controller().currentZone(), 1);
     QCOMPARE(f.emulator.exchangeCount(), 0);
     QVERIFY(w.isVisible());
 }
@@ -145,7 +145,7 @@ void OperatorSafetyTest::agreeingToDiscardGoesOn() {
     f.dialogs.answerYesNo(true);
     clickRow(w, 5);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});  // asked once on the way
-    QCOMPARE(w.currentZone, 4);
+    QCOMPARE(w.controller().currentZone(), 4);
     QVERIFY(w.memoText().empty());
     QVERIFY(!w.hasUnsavedEdits());
     // Nothing typed since: nothing asked.

@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+#include <chrono>
 #include <optional>
 
 #include "app/find_bar.h"
@@ -110,6 +111,8 @@ int lineWith(const ProgramEditor& editor, const QString& text) {
     }
     return -1;
 }
+
+constexpr std::chrono::milliseconds kPause{ProgramEditor::kTypingPauseMs};
 
 void showActive(TForm1& window) {
     window.show();
@@ -243,14 +246,27 @@ void ProgramEditorTest::typingIsCheckedAfterAPauseAndStaysAnEdit() {
     QVERIFY(editor.checkPending());
     QVERIFY(editor.marks().marks.empty());
     QVERIFY(window.hasUnsavedEdits());
-    QTRY_VERIFY(!editor.marks().marks.empty());
+    // Not a moment before the pause has passed.
+    f.appClock.advance(kPause - std::chrono::milliseconds(1));
+    handlePosted();
+    QVERIFY(editor.checkPending());
+    QVERIFY(editor.marks().marks.empty());
+    f.appClock.advance(std::chrono::milliseconds(1));
+    QVERIFY(!editor.checkPending());
+    QVERIFY(!editor.marks().marks.empty());
     QVERIFY(underlineAt(editor, positionOf(editor, 2, QStringLiteral("."))));
 
-    // Mending the text takes the mark away.
-    postKey(&editor, Qt::Key_Backspace, Qt::NoModifier);
+    // Mending the text takes the mark away; each key starts the pause again.
     postKey(&editor, Qt::Key_Backspace, Qt::NoModifier);
     handlePosted();
-    QTRY_VERIFY(!editor.checkPending());
+    f.appClock.advance(kPause / 2);
+    postKey(&editor, Qt::Key_Backspace, Qt::NoModifier);
+    handlePosted();
+    f.appClock.advance(kPause / 2);
+    QVERIFY(editor.checkPending());
+    QVERIFY(!editor.marks().marks.empty());
+    f.appClock.advance(kPause / 2);
+    QVERIFY(!editor.checkPending());
     QVERIFY(editor.marks().marks.empty());
     QVERIFY(editor.extraSelections().isEmpty());
 }
@@ -301,7 +317,9 @@ void ProgramEditorTest::helpTextIsNotMarked() {
     ProgramEditor& editor = editorOf(window);
     showActive(window);
     QVERIFY(editor.helpShown());
-    QTest::qWait(ProgramEditor::kTypingPauseMs + 100);
+    f.appClock.advance(kPause * 2);
+    QCoreApplication::processEvents();
+    QVERIFY(!editor.checkPending());
     QVERIFY(editor.marks().marks.empty());
     QVERIFY(!window.hasUnsavedEdits());
     // Once the text area is cleared by a click in the zone list, what is typed is program text.
@@ -309,7 +327,9 @@ void ProgramEditorTest::helpTextIsNotMarked() {
     QTRY_VERIFY(editor.document()->isEmpty());
     QVERIFY(!editor.helpShown());
     postTyping(&editor, QStringLiteral("X1,5"));
-    QTRY_VERIFY(!editor.marks().marks.empty());
+    handlePosted();
+    f.appClock.advance(kPause);
+    QVERIFY(!editor.marks().marks.empty());
 }
 
 void ProgramEditorTest::ctrlGGoesToTheNextFaultyLineAndWraps() {

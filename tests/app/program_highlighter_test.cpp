@@ -175,7 +175,8 @@ void ProgramHighlighterTest::everyColourReadsOnCream() {
 }
 
 void ProgramHighlighterTest::helpTextStaysPlainUntilReplaced() {
-    ProgramEditor editor;
+    SystemAppClock clock;
+    ProgramEditor editor(clock);
     editor.setPlainText(fromCp1251(helpText()));
     editor.showingHelp();
     const QString plain = QStringList(shownKinds(*editor.document())).join(u'\n');

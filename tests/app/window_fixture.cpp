@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/demo_cassette.h"
 #include "codec/cp1251.h"
@@ -34,6 +35,28 @@ WindowFixture::WindowFixture(WindowOptions options) {
 
 WindowFixture::~WindowFixture() = default;
 
+void FixedAppClock::after(std::chrono::milliseconds delay, QObject* context,
+                          std::function<void()> call) {
+    pending_.push_back({elapsed_ + delay, context, std::move(call)});
+}
+
+void FixedAppClock::advance(std::chrono::milliseconds duration) {
+    elapsed_ += duration;
+    for (;;) {
+        const auto due =
+            std::min_element(pending_.begin(), pending_.end(),
+                             [](const Pending& a, const Pending& b) { return a.due < b.due; });
+        if (due == pending_.end() || due->due > elapsed_) {
+            return;
+        }
+        const Pending fired = std::move(*due);
+        pending_.erase(due);
+        if (fired.context) {
+            fired.call();
+        }
+    }
+}
+
 void WindowFixture::tick() {
     window_->Timer1Timer();
 }
@@ -47,6 +70,15 @@ bool WindowFixture::connect() {
 QString WindowFixture::shownName(int row) const {
     const QTableWidgetItem* item = window_->TAB->item(row, 1);
     return item ? item->text() : QString();
+}
+
+ZoneNames WindowFixture::shownNames() const {
+    ZoneNames names;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        names[static_cast<std::size_t>(zone)] =
+            cp1251::fromUtf8(shownName(rowOfZone(zone)).toStdString());
+    }
+    return names;
 }
 
 QColor WindowFixture::usbColour() const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +23,24 @@
 
 namespace zmu::test {
 
+// A fixed date, and pauses that pass only when the test lets time pass.
 class FixedAppClock final : public AppClock {
   public:
     QDate date{2024, 3, 5};
     QDate today() const override { return date; }
+    void after(std::chrono::milliseconds delay, QObject* context,
+               std::function<void()> call) override;
+    // Lets duration pass: the calls that fall due run, the earliest first.
+    void advance(std::chrono::milliseconds duration);
+
+  private:
+    struct Pending {
+        std::chrono::milliseconds due;
+        QPointer<QObject> context;
+        std::function<void()> call;
+    };
+    std::chrono::milliseconds elapsed_{0};
+    std::vector<Pending> pending_;
 };
 
 struct WindowOptions {
@@ -51,6 +67,8 @@ class WindowFixture {
 
     // The text of the zone list's column 1 at row (1..80), as shown.
     QString shownName(int row) const;
+    // Every name the zone list shows, as Windows-1251 bytes (zone 0 first).
+    ZoneNames shownNames() const;
     // Colours of the link indicators' background.
     QColor usbColour() const;
     QColor zmuColour() const;

@@ -138,7 +138,7 @@ void WindowTest::opensInEnglishWithTheHelpText() {
     }
     QCOMPARE(window.TAB->rowCount(), 81);
     QCOMPARE(window.selectedRow(), 1);
-    QCOMPARE(window.currentZone, 0);
+    QCOMPARE(window.controller().currentZone(), 0);
 
     QCOMPARE(window.memoText().size(), std::size_t{4011});
     QVERIFY(window.memoText() == helpText());
@@ -252,13 +252,13 @@ void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
     loadDemoCassette(fixture.emulator);
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
-    const ZoneNames names = window.zoneNames();
+    const ZoneNames names = fixture.shownNames();
     QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
     window.setMemoText(cp("N1 X5\r\n"));
     window.TAB->setToolTip(QStringLiteral("tip"));
 
     window.btnLang->click();
-    QVERIFY(window.zoneNames() == names);
+    QVERIFY(fixture.shownNames() == names);
     for (int row = 1; row <= 80; ++row) {
         QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
     }
@@ -304,7 +304,8 @@ void WindowTest::typingInTheZoneListChangesNoCell() {
     TForm1& window = fixture.window();
     ZoneNames names;
     names[0] = "OLD";
-    window.setZoneNames(names);
+    writeCatalogToCassette(fixture.emulator, names);
+    QVERIFY(fixture.connect());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.TAB->setFocus();
@@ -347,7 +348,7 @@ void WindowTest::everyCloseRoadStopsTheTimerAndClosesTheHandle() {
     }
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Timer1->isActive());
-    QVERIFY(!window.session.link().hasDevice());
+    QVERIFY(!window.controller().session().link().hasDevice());
     QCOMPARE(fixture.emulator.openHandleCount(), 0);
 }
 
@@ -418,7 +419,7 @@ void WindowTest::closeDuringATransferWaitsForIt() {
     QVERIFY(fixture.dialogs.messages().empty());
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Timer1->isActive());
-    QVERIFY(!window.session.link().hasDevice());
+    QVERIFY(!window.controller().session().link().hasDevice());
 }
 
 void WindowTest::noSecondCommandWhileOneRuns() {
@@ -477,7 +478,7 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(fixture.connect());
     window.TAB->setCurrentCell(2, 0);  // zone 1
-    QCOMPARE(window.currentZone, 1);
+    QCOMPARE(window.controller().currentZone(), 1);
 
     int rowDuringCommand = -1;
     const Click onRow5 = clickOnRow(window.TAB, 5);
@@ -497,14 +498,14 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
 
     QCOMPARE(rowDuringCommand, 2);
     QCOMPARE(window.selectedRow(), 2);
-    QCOMPARE(window.currentZone, 1);
+    QCOMPARE(window.controller().currentZone(), 1);
     // Zone 1 was read, whole.
     QVERIFY(window.memoText().find("Z-3500 F20") != std::string::npos);
     QCOMPARE(window.memoLines().back(), std::string("^"));
 
     // Afterwards the list follows the user again.
     window.TAB->setCurrentCell(5, 0);
-    QCOMPARE(window.currentZone, 4);
+    QCOMPARE(window.controller().currentZone(), 4);
 }
 
 void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn_data() {
@@ -559,7 +560,7 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
     // A click on another row: that zone becomes current, its name the hint, the text area empty.
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(3));
     QCOMPARE(window.selectedRow(), 3);
-    QCOMPARE(window.currentZone, 2);
+    QCOMPARE(window.controller().currentZone(), 2);
     QCOMPARE(nameTip(), shown(samplePrograms()[2].name));
     QVERIFY(window.memoText().empty());
 
@@ -573,7 +574,7 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
     window.TAB->setFocus();
     QTest::keyClick(window.TAB, Qt::Key_Down);
     QCOMPARE(window.selectedRow(), 4);
-    QCOMPARE(window.currentZone, 3);
+    QCOMPARE(window.controller().currentZone(), 3);
     QVERIFY(window.memoText().empty());
     // The heading row is never selected.
     QTest::keyClick(window.TAB, Qt::Key_Home, Qt::ControlModifier);
@@ -586,7 +587,7 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
     // As the platform delivers it: a click, then the double click.
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
     QTest::mouseDClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
-    QCOMPARE(window.currentZone, 11);
+    QCOMPARE(window.controller().currentZone(), 11);
     std::vector<int> fetched;
     for (const auto& [command, parameter] : fixture.emulator.sentCommands()) {
         if (command == 4) {

@@ -185,7 +185,7 @@ void ZoneCommandsTest::doubleClickReadsTheZoneOfThatRowFromTheTop() {
 
     doubleClickRow(w, 12);
 
-    QCOMPARE(w.currentZone, 11);
+    QCOMPARE(w.controller().currentZone(), 11);
     std::vector<int> expectedBlocks;
     for (int block = 275; block <= 290; ++block) {
         expectedBlocks.push_back(block);
@@ -238,7 +238,7 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
 
     QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("VAL12"));
     QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
-    QVERIFY(w.OpenD.fileName.isEmpty());
+    QVERIFY(w.controller().chosenFile().empty());
 
     // No file chosen since: the next write offers the zone's own name, and Cancel keeps it.
     clickRow(w, 4);
@@ -390,7 +390,7 @@ void ZoneCommandsTest::clickingARowMakesItsZoneCurrentAndClearsTheText() {
     for (int click = 0; click < 2; ++click) {  // also the row already selected
         w.setMemoText("unsaved edits\r\n");
         clickRow(w, 7);
-        QCOMPARE(w.currentZone, 6);
+        QCOMPARE(w.controller().currentZone(), 6);
         QVERIFY(w.memoText().empty());
     }
     // The name is shown as typed, never taken for markup.
@@ -399,23 +399,27 @@ void ZoneCommandsTest::clickingARowMakesItsZoneCurrentAndClearsTheText() {
     QCOMPARE(tooltip.toPlainText(), QStringLiteral("A<b>&c"));
 
     clickRow(w, 80);
-    QCOMPARE(w.currentZone, 79);
+    QCOMPARE(w.controller().currentZone(), 79);
     QVERIFY(w.TAB->toolTip().isEmpty());
 }
 
 void ZoneCommandsTest::selectCellTakesTheRowStillSelected() {
     WindowFixture f;
+    ZoneNames names;
+    names[2] = "TWO";
+    names[8] = "NINE";
+    writeCatalogToCassette(f.emulator, names);
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
     clickRow(w, 3);
-    w.currentZone = 50;
     bool canSelect = false;
 
     w.TABSelectCell(1, 9, canSelect);
 
     QVERIFY(canSelect);
-    QCOMPARE(w.currentZone, 2);
+    QCOMPARE(w.controller().currentZone(), 2);
+    QCOMPARE(w.TAB->toolTip(), Qt::convertFromPlainText(QStringLiteral("TWO")));
 }
 
 }  // namespace zmu::test

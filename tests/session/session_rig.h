@@ -13,6 +13,7 @@
 
 #include "app/demo_cassette.h"
 #include "link/adapter_emulator.h"
+#include "session/cassette_controller.h"
 #include "session/cassette_session.h"
 #include "tests/support/cassette_bytes.h"
 #include "tests/support/stepping_link_clock.h"
@@ -65,21 +66,35 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-struct SessionRig {
-    SessionRig() {
-        adapter.plugIn();
-        formatCassette(adapter);
-        adapter.insertCassette();
-        session.LoadHidLibrary();
-        if (session.link().FindDevice() != LinkStatus::Ok) {
-            ADD_FAILURE() << "the emulated adapter was not found";
-        }
-        adapter.clearLog();
+// Plugs the adapter in with a formatted cassette inserted and lets the session find it.
+inline void connectFormattedCassette(AdapterEmulator& adapter, CassetteSession& session) {
+    adapter.plugIn();
+    formatCassette(adapter);
+    adapter.insertCassette();
+    session.LoadHidLibrary();
+    if (session.link().FindDevice() != LinkStatus::Ok) {
+        ADD_FAILURE() << "the emulated adapter was not found";
     }
+    adapter.clearLog();
+}
+
+struct SessionRig {
+    SessionRig() { connectFormattedCassette(adapter, session); }
 
     AdapterEmulator adapter;
     SteppingLinkClock clock;
     CassetteSession session{adapter, clock};
+    TextAreaModel text;
+    TempFolder folder;
+};
+
+// The same, with the controller that owns the session.
+struct ControllerRig {
+    ControllerRig() { connectFormattedCassette(adapter, controller.session()); }
+
+    AdapterEmulator adapter;
+    SteppingLinkClock clock;
+    CassetteController controller{adapter, clock};
     TextAreaModel text;
     TempFolder folder;
 };

@@ -62,3 +62,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zmu
+
+namespace zmu {
+namespace {
+
+struct NameRuleCase {
+    std::string utf8Name;
+    std::string lacking;  // what charactersCp1251Lacks gives
+    std::string problem;  // what zoneNameProblem gives
+};
+
+class NameRule : public ::testing::TestWithParam<NameRuleCase> {};
+
+TEST_P(NameRule, RefusesWhatTheCassetteCannotKeep) {
+    EXPECT_EQ(charactersCp1251Lacks(GetParam().utf8Name), GetParam().lacking);
+    EXPECT_EQ(zoneNameProblem(GetParam().utf8Name), GetParam().problem);
+}
+
+const std::string kControls =
+    "A program name may not hold line ends, tabs or other control characters.";
+const std::string kLacking = "The cassette cannot store these characters of the name: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameRule,
+    ::testing::Values(
+        NameRuleCase{"VAL12", "", ""}, NameRuleCase{"", "", ""},
+        // Cyrillic, the numero sign and the euro sign are all in the code page.
+        NameRuleCase{"Вал №2 €", "", ""},
+        // Each missing character once, in order, a multi-byte one whole.
+        NameRuleCase{"A\xE2\x9C\x93"
+                     "B\xE2\x9C\x93"
+                     "C\xF0\x9F\x98\x80",
+                     "\xE2\x9C\x93 \xF0\x9F\x98\x80", kLacking + "\xE2\x9C\x93 \xF0\x9F\x98\x80"},
+        NameRuleCase{"\xE4\xB8\xAD", "\xE4\xB8\xAD", kLacking + "\xE4\xB8\xAD"},
+        // Control characters are named first: a line end would break the catalog's listing.
+        NameRuleCase{"A\r\nB", "", kControls}, NameRuleCase{"A\tB", "", kControls},
+        NameRuleCase{"X\x7F", "", kControls},
+        NameRuleCase{"\xE2\x9C\x93\n", "\xE2\x9C\x93", kControls},
+        // U+001A converts to itself: it is a control character, not a missing one.
+        NameRuleCase{"A\x1A", "", kControls}));
+
+}  // namespace
+}  // namespace zmu

@@ -1,5 +1,7 @@
 // Names with control characters: refused where put takes a name, escaped where zmutool prints one.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tool_fixture.h"
 
@@ -42,6 +44,33 @@ TEST_F(ControlCharacters, InTheFileNameThatWouldNameTheZoneAreRefused) {
     // --name gives the zone a name of its own.
     EXPECT_EQ(runTool({"put", path("c.zmu"), "105", program, "--name", "VAL12"}).exitCode, 0);
     EXPECT_EQ(readImage("c.zmu").names()[4], "VAL12");
+}
+
+// The window refuses the same names: the catalog would hold 0x1A where the operator typed a letter.
+TEST_F(ControlCharacters, CharactersWindows1251LacksInANameAreRefused) {
+    const std::string image = readFile("c.zmu");
+    struct Case {
+        std::vector<std::string> nameArguments;  // after the image, zone and program
+        std::string program;                     // "" for the fixture's p.txt
+        const char* what;
+        const char* lacking;
+    };
+    const std::string fromFile = writeFile("Вал ✓ 中.TXT", "X1\r\n");
+    for (const Case& c : {Case{{"--name", "Вал ✓"}, "", "the name given with --name", "✓"},
+                          Case{{"--name=✓✓ 中 €"}, "", "the name given with --name", "✓ 中"},
+                          Case{{}, fromFile, "the name taken from '", "✓ 中"}}) {
+        std::vector<std::string> arguments{"put", path("c.zmu"), "105",
+                                           c.program.empty() ? program_ : c.program};
+        arguments.insert(arguments.end(), c.nameArguments.begin(), c.nameArguments.end());
+        const RunResult run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.lacking;
+        EXPECT_EQ(run.err.rfind(std::string("zmutool: ") + c.what, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(std::string(" holds characters that Windows-1251 lacks (") +
+                               c.lacking + "); the cassette cannot store them\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(readFile("c.zmu"), image);
+    }
 }
 
 // A cassette's catalog may hold any byte: list keeps one line per zone, and put's listing keeps one

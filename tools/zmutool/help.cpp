@@ -83,7 +83,8 @@ since rewriting it would lose that.
 
 Options:
   --name NAME    the zone's name (UTF-8; the catalog keeps its first 30 bytes
-                 in Windows-1251), one line without control characters.
+                 in Windows-1251), one line without control characters
+                 and only characters Windows-1251 has, as the window takes.
                  Without it the name is FILE's name less its folder and its
                  last 4 characters (VAL12.TXT gives VAL12).
   --force        rewrite an image that holds more after its listing, dropping

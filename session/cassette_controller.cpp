@@ -1,0 +1,185 @@
+#include "session/cassette_controller.h"
+
+#include "codec/cp1251.h"
+#include "storage/memory_map.h"
+#include "storage/zone_name.h"
+
+namespace zmu {
+
+// Marks a command as running for as long as it lives; a second one at the same time throws.
+class CassetteController::Running {
+  public:
+    explicit Running(std::atomic<bool>& running) : running_(running) {
+        if (running_.exchange(true)) {
+            throw CommandOverlap();
+        }
+    }
+    ~Running() { running_ = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    std::atomic<bool>& running_;
+};
+
+CassetteController::CassetteController(HidBackend& hid, LinkClock& clock) : session_(hid, clock) {}
+
+void CassetteController::selectZone(int zone) {
+    if (zone < 0 || zone >= kZoneCount) {
+        throw std::out_of_range("zone " + std::to_string(zone) + " is not on the cassette");
+    }
+    currentZone_ = zone;
+}
+
+// --- Rules ---------------------------------------------------------------------------------------
+
+std::string CassetteController::offeredZoneName() const {
+    const std::string offered = chosenFile_.empty()
+                                    ? cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)])
+                                    : zoneNameFromFileName(chosenFile_);
+    return zoneNameProblem(offered).empty() ? offered : std::string();
+}
+
+std::string CassetteController::offeredTextFileName() const {
+    return namesKnown_ ? cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)])
+                       : std::string();
+}
+
+void CassetteController::showNames(const std::optional<ZoneNames>& names) {
+    namesKnown_ = names.has_value();
+    if (names) {
+        names_ = *names;
+        return;
+    }
+    // The names must not be taken for the cassette's: they are read again when the cassette is
+    // next found ready, or before anything writes the catalog.
+    names_.fill("?");
+    session_.forgetLinkState();
+}
+
+LinkStatus CassetteController::learnNames(CommandReporter& reporter) {
+    if (namesKnown_) {
+        return LinkStatus::Ok;
+    }
+    const CatalogRead read = session_.ReadCatalog(reporter);
+    if (read.status == LinkStatus::Ok) {
+        showNames(read.names);
+    }
+    return read.status;
+}
+
+std::string CassetteController::askZoneName(ZoneNamePrompt& prompt) {
+    const std::string offered = offeredZoneName();
+    for (;;) {
+        std::string chosen = prompt.askName(offered);
+        const std::string problem = zoneNameProblem(chosen);
+        if (problem.empty()) {
+            const std::string bytes = cp1251::fromUtf8(chosen);
+            if (bytes.size() > kCatalogNameBytes) {
+                prompt.nameShortened(cp1251::toUtf8(bytes.substr(0, kCatalogNameBytes)));
+            }
+            return chosen;
+        }
+        prompt.refuseName(problem);
+    }
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+LinkTick CassetteController::tick() {
+    const Running running(running_);
+    return session_.tick();
+}
+
+CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
+    const Running running(running_);
+    const CatalogRead read = session_.ReadCatalog(reporter);
+    if (read.status == LinkStatus::Ok) {
+        showNames(read.names);
+    }
+    return read;
+}
+
+LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& reporter) {
+    const Running running(running_);
+    return session_.readZone(currentZone_, view, reporter);
+}
+
+ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& programLines,
+                                              ZoneNamePrompt& prompt, CommandReporter& reporter) {
+    const Running running(running_);
+    ZoneWriteResult result;
+    // The catalog is written whole: the other zones' names must be known first.
+    result.status = learnNames(reporter);
+    if (result.status != LinkStatus::Ok) {
+        return result;
+    }
+    const int zone = currentZone_;
+    const ZoneWrite write = session_.writeZone(zone, programLines, reporter);
+    result.step = write.step;
+    result.status = write.status;
+    if (write.step != ZoneWriteStep::ZoneWritten) {
+        return result;
+    }
+    // The zone's data are on the cassette; its name goes there with the catalog.
+    names_[static_cast<std::size_t>(zone)] = cp1251::fromUtf8(askZoneName(prompt));
+    // The next write offers the zone's own name unless a file is chosen again.
+    chosenFile_.clear();
+    result.status = session_.finishZoneWrite(names_, reporter);
+    return result;
+}
+
+TextLoad CassetteController::loadProgramFile(const std::string& path, CommandReporter& reporter) {
+    const Running running(running_);
+    chosenFile_ = path;
+    return session_.loadProgramFile(path, reporter);
+}
+
+FileOutcome CassetteController::saveProgramFile(const std::string& path, const std::string& text) {
+    const Running running(running_);
+    return session_.saveProgramFile(path, text);
+}
+
+std::optional<CassetteSave> CassetteController::saveCassette(const std::string& path,
+                                                             CommandReporter& reporter,
+                                                             NamesUnknown& namesFailure) {
+    const Running running(running_);
+    // The listing names every zone as the cassette does.
+    namesFailure.status = learnNames(reporter);
+    if (namesFailure.status != LinkStatus::Ok) {
+        return std::nullopt;
+    }
+    return session_.saveCassette(path, names_, reporter);
+}
+
+RestorePlan CassetteController::planRestore(const std::string& path) {
+    const Running running(running_);
+    chosenFile_ = path;
+    RestorePlan plan;
+    plan.read = CassetteSession::readCassetteImage(path);
+    if (plan.read.image) {
+        plan.review = reviewCassetteImage(*plan.read.image);
+    }
+    return plan;
+}
+
+CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
+                                                    CommandReporter& reporter) {
+    const Running running(running_);
+    CassetteRestore restore = session_.restoreCassette(image, reporter);
+    if (restore.catalogReached) {
+        showNames(restore.names);
+    }
+    return restore;
+}
+
+CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
+    const Running running(running_);
+    CassetteFormat format = session_.formatCassette(reporter);
+    if (format.catalogReached) {
+        showNames(format.names);
+    }
+    return format;
+}
+
+}  // namespace zmu

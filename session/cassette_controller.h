@@ -1,0 +1,121 @@
+// The cassette as the operator works with it: the session, what is known about the cassette (the
+// zone names, and whether they are known), the zone the commands work on, the text file chosen
+// last, and the rules of the commands. A window asks its dialogs, calls one of these commands
+// (those that move blocks on a worker thread) and shows the result; it keeps no cassette state.
+//
+// One command at a time: a command started while another runs throws CommandOverlap. The state is
+// changed only by the commands; read it between commands.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "session/cassette_session.h"
+#include "session/image_review.h"
+
+namespace zmu {
+
+// A command was started while another was running: a fault of the caller, not of the cassette.
+class CommandOverlap : public std::logic_error {
+  public:
+    CommandOverlap() : std::logic_error("Another cassette command is still running.") {}
+};
+
+// How a zone write asks for the zone's name, once the zone's data are on the cassette. Called on
+// the thread that runs the write. Names are UTF-8.
+class ZoneNamePrompt {
+  public:
+    virtual ~ZoneNamePrompt() = default;
+    // The operator's name for the zone, offered the name given; the offered name when the
+    // operator declines to type one.
+    virtual std::string askName(const std::string& offered) = 0;
+    // The name typed cannot be kept, for the reason given; the name is asked again.
+    virtual void refuseName(const std::string& problem) = 0;
+    // The name is longer than the catalog keeps: it stores only kept.
+    virtual void nameShortened(const std::string& kept) = 0;
+};
+
+// The names are not known, and the catalog could not be read to learn them: status says why.
+struct NamesUnknown {
+    LinkStatus status = LinkStatus::Ok;
+};
+
+struct ZoneWriteResult {
+    ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
+    // The failure that stopped the write: before the zone (step LinkNotReady, or the names could
+    // not be read), in the zone (ZoneNotWritten) or in the catalog (ZoneWritten).
+    LinkStatus status = LinkStatus::Ok;
+};
+
+// A restore's image and what looks wrong about it, for the question the operator confirms.
+struct RestorePlan {
+    ImageRead read;
+    ImageReview review;
+};
+
+class CassetteController {
+  public:
+    CassetteController(HidBackend& hid, LinkClock& clock);
+
+    CassetteSession& session() { return session_; }
+
+    // --- State --------------------------------------------------------------------------------
+    // The names as last read from or written to the cassette (Windows-1251); "?" for each zone
+    // while they are not known.
+    const ZoneNames& names() const { return names_; }
+    bool namesKnown() const { return namesKnown_; }
+    int currentZone() const { return currentZone_; }
+    // The zone the zone commands work on from now on (0..79).
+    void selectZone(int zone);
+    // The text file chosen last (a program file loaded or an image restored); a zone write offers
+    // its name and forgets it.
+    const std::string& chosenFile() const { return chosenFile_; }
+
+    // --- Rules --------------------------------------------------------------------------------
+    // The name a zone write offers for the current zone (UTF-8): the chosen file's name, else the
+    // zone's own; "" when the cassette could not keep it.
+    std::string offeredZoneName() const;
+    // The file name a text save offers: the current zone's name, "" while the names are unknown.
+    std::string offeredTextFileName() const;
+
+    // --- Commands -----------------------------------------------------------------------------
+    // One tick of the link monitor. When it reports the cassette just become ready, the caller
+    // reads the catalog (readCatalog) to learn the names.
+    LinkTick tick();
+    CatalogRead readCatalog(CommandReporter& reporter);
+    LinkStatus readZone(DecodeView view, CommandReporter& reporter);
+    // Writes the lines into the current zone, asks its name through prompt, then writes the
+    // catalog with it. The names are read first when they are not known.
+    ZoneWriteResult writeZone(const std::vector<std::string>& programLines, ZoneNamePrompt& prompt,
+                              CommandReporter& reporter);
+    TextLoad loadProgramFile(const std::string& path, CommandReporter& reporter);
+    FileOutcome saveProgramFile(const std::string& path, const std::string& text);
+    // The listing names the zones as the cassette does: the names are read first when not known
+    // (nullopt when they cannot be, with the status in namesFailure).
+    std::optional<CassetteSave> saveCassette(const std::string& path, CommandReporter& reporter,
+                                             NamesUnknown& namesFailure);
+    // Reads and reviews the image a restore would write; it becomes the chosen file.
+    RestorePlan planRestore(const std::string& path);
+    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
+    CassetteFormat formatCassette(CommandReporter& reporter);
+
+  private:
+    class Running;
+    // Names known, read now when they are not: Ok, or why they could not be read.
+    LinkStatus learnNames(CommandReporter& reporter);
+    void showNames(const std::optional<ZoneNames>& names);
+    std::string askZoneName(ZoneNamePrompt& prompt);
+
+    CassetteSession session_;
+    ZoneNames names_{};
+    bool namesKnown_ = true;
+    int currentZone_ = 0;
+    std::string chosenFile_;
+    // Commands may run on any thread, one at a time.
+    std::atomic<bool> running_ = false;
+};
+
+}  // namespace zmu
