@@ -9,9 +9,9 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "layout/memory_map.h"
 #include "session/image_review.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 #include "storage/zone_name.h"
 
 namespace zmu {

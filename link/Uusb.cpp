@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "layout/memory_map.h"
+
 namespace zmu {
 
 namespace {
 
-constexpr int kZeroedTargetBytes = 25 * kBlockBytes;  // whatever the count
-constexpr std::uint8_t kStatusPreset = 5;             // what a failed status receive leaves behind
+// A read clears one zone's stride of the target first, whatever the count.
+constexpr int kZeroedTargetBytes = kZoneBlockStride * kBlockBytes;
+constexpr std::uint8_t kStatusPreset = 5;  // what a failed status receive leaves behind
 constexpr std::uint8_t kLowStatusBits = 0x07;
 constexpr std::uint8_t kBusyCommitting = kStatusBitPresent | kStatusBitBusy;
 

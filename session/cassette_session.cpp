@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "codec/program_parser.h"
+#include "layout/memory_map.h"
 #include "session/report_lines.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
 namespace zmu {

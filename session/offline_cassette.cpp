@@ -1,6 +1,6 @@
 #include "session/offline_cassette.h"
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

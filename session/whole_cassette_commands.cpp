@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <string>
 
+#include "layout/memory_map.h"
 #include "session/cassette_session.h"
 #include "session/report_lines.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
 namespace zmu {

@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "app/Uglob.h"
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
 #include "storage/text_file.h"

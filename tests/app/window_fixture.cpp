@@ -5,8 +5,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 
 namespace zmu::test {
 

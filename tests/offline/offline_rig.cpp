@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 #include "storage/cassette_image.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "tests/offline/offline_rig.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 namespace {

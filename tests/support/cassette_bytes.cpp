@@ -1,7 +1,7 @@
 #include "tests/support/cassette_bytes.h"
 
 #include "codec/cp1251.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu::test {
 
