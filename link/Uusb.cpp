@@ -145,17 +145,12 @@ LinkStatus Uusb::transfer(int firstBlock, int count, const BlockProgress& progre
 
 LinkStatus Uusb::WriteBlocks(int firstBlock, int count, const std::uint8_t* source,
                              const BlockProgress& progress) {
-    const LinkStatus status = transfer(
+    return transfer(
         firstBlock, count, progress,
         [&](std::uint16_t block, int b) {
             return writeOneBlock(block, source + static_cast<std::size_t>(b) * kBlockBytes);
         },
         [] {});
-    // The blocks committed so far are on the cassette even when the transfer failed part way.
-    if (hasDevice() && !backend_.finishWrites(handle_) && status == LinkStatus::Ok) {
-        lastStatus_ = LinkStatus::WriteError;
-    }
-    return lastStatus_;
 }
 
 LinkStatus Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {
