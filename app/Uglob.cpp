@@ -35,11 +35,11 @@
 
 #include "app/captions.h"
 #include "app/command_text.h"
-#include "app/help_text.h"
 #include "app/program_editor.h"
 #include "app/window_style.h"
+#include "codec/help_text.h"
 #include "codec/text_lines.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 namespace {

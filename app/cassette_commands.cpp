@@ -10,7 +10,6 @@
 #include "app/Uglob.h"
 #include "app/command_text.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 #include "storage/zone_name.h"
 
 namespace zmu {

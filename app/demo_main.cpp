@@ -2,9 +2,9 @@
 // command without the hardware.
 #include <memory>
 
-#include "app/demo_cassette.h"
 #include "app/run_window.h"
 #include "link/adapter_emulator.h"
+#include "session/demo_cassette.h"
 
 int main(int argc, char* argv[]) {
     const zmu::WindowProgram program{

@@ -126,7 +126,8 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             }
             offline = OfflineImage{QString::fromStdString(store->path()),
                                    QString::fromStdString(store->readOnlyReason())};
-            hid = adapterOnImageFile(std::make_shared<ImageFileStore>(std::move(*store)));
+            hid = std::make_unique<ImageFileAdapter>(
+                std::make_shared<ImageFileStore>(std::move(*store)));
         } else {
             hid = makeBackend();
         }

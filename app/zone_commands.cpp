@@ -11,7 +11,7 @@
 #include "app/Uglob.h"
 #include "app/command_text.h"
 #include "codec/zone_decoder.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
-#include "app/help_text.h"
 #include "codec/cp1251.h"
+#include "codec/help_text.h"
 #include "codec/program_parser.h"
+#include "session/demo_cassette.h"
 #include "storage/buffers.h"
 #include "storage/cassette_image.h"
 #include "storage/image_listing.h"

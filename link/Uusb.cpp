@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "layout/memory_map.h"
+
 namespace zmu {
 
 namespace {
 
-constexpr int kZeroedTargetBytes = 25 * kBlockBytes;  // whatever the count
-constexpr std::uint8_t kStatusPreset = 5;             // what a failed status receive leaves behind
+// A read clears one zone's stride of the target first, whatever the count.
+constexpr int kZeroedTargetBytes = kZoneBlockStride * kBlockBytes;
+constexpr std::uint8_t kStatusPreset = 5;  // what a failed status receive leaves behind
 constexpr std::uint8_t kLowStatusBits = 0x07;
 constexpr std::uint8_t kBusyCommitting = kStatusBitPresent | kStatusBitBusy;
 
@@ -142,17 +145,12 @@ LinkStatus Uusb::transfer(int firstBlock, int count, const BlockProgress& progre
 
 LinkStatus Uusb::WriteBlocks(int firstBlock, int count, const std::uint8_t* source,
                              const BlockProgress& progress) {
-    const LinkStatus status = transfer(
+    return transfer(
         firstBlock, count, progress,
         [&](std::uint16_t block, int b) {
             return writeOneBlock(block, source + static_cast<std::size_t>(b) * kBlockBytes);
         },
         [] {});
-    // The blocks committed so far are on the cassette even when the transfer failed part way.
-    if (hasDevice() && !backend_.finishWrites(handle_) && status == LinkStatus::Ok) {
-        lastStatus_ = LinkStatus::WriteError;
-    }
-    return lastStatus_;
 }
 
 LinkStatus Uusb::writeOneBlock(std::uint16_t block, const std::uint8_t* bytes) {

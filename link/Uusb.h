@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "link/block.h"
+#include "layout/block.h"
 #include "link/clock.h"
 #include "link/hid_backend.h"
 #include "link/status.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "link/Uusb.h"
+#include "link/adapter_protocol.h"
 
 namespace zmu {
 
@@ -26,12 +27,33 @@ struct OpenHandle {
     int plugGeneration = 0;  // an unplug makes handles of an earlier generation stale
 };
 
-// What the next receive carries.
-enum class PendingReply { None, Status, Chunk };
+// The emulated cassette: blocks in memory, never-written ones reading as zero, with the faults
+// that make a commit fail.
+class EmulatedCassette final : public CassetteBlocks {
+  public:
+    std::unordered_map<std::uint16_t, Block> blocks;
+    bool present = true;
+    std::vector<std::uint16_t> failingWriteBlocks;
+    std::vector<std::uint16_t> committed;
+    bool logging = true;
 
-std::uint16_t readLe16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+    bool inserted() const override { return present; }
+    Block read(std::uint16_t block) const override {
+        auto it = blocks.find(block);
+        return it == blocks.end() ? Block{} : it->second;
+    }
+    bool commit(std::uint16_t block, const Block& bytes) override {
+        if (std::find(failingWriteBlocks.begin(), failingWriteBlocks.end(), block) !=
+            failingWriteBlocks.end()) {
+            return false;
+        }
+        blocks[block] = bytes;
+        if (logging) {
+            committed.push_back(block);
+        }
+        return true;
+    }
+};
 
 AdapterEmulator::LogEntry logEntry(AdapterEmulator::LogEntry::Kind kind) {
     AdapterEmulator::LogEntry entry;
@@ -42,21 +64,8 @@ AdapterEmulator::LogEntry logEntry(AdapterEmulator::LogEntry::Kind kind) {
 }  // namespace
 
 struct AdapterEmulator::Impl {
-    // The cassette.
-    std::unordered_map<std::uint16_t, Block> cassette;
-    bool cassetteInserted = true;
-    std::vector<std::uint16_t> committed;
-
-    // The adapter.
-    Block blockBuffer{};
-    PendingReply pendingReply = PendingReply::None;
-    std::uint8_t replyStatus = 0;
-    std::uint16_t replyChunk = 0;
-    bool lastCommitFailed = false;
-    bool commitRunning = false;
-    int busyPollsLeft = 0;
-    std::uint16_t commitBlock = 0;
-    Block commitBytes{};
+    EmulatedCassette cassette;
+    AdapterProtocol adapter{cassette};
 
     // The USB side.
     bool libraryMissing = false;
@@ -79,18 +88,12 @@ struct AdapterEmulator::Impl {
     std::vector<int> unplugAt;          // absolute exchange numbers
     std::vector<int> removeCassetteAt;  // absolute exchange numbers
     std::vector<int> insertCassetteAt;  // absolute exchange numbers
-    int busyPolls = 0;
-    bool busyForever = false;
-    std::vector<std::uint16_t> failingWriteBlocks;
     std::function<void(int)> hook;
-    std::function<bool(std::uint16_t, const Block&)> commitHandler;
-    std::function<bool()> writesEndedHandler;
 
     std::vector<LogEntry> log;
-    bool logging = true;
 
     void record(const LogEntry& entry) {
-        if (logging) {
+        if (cassette.logging) {
             log.push_back(entry);
         }
     }
@@ -113,28 +116,14 @@ struct AdapterEmulator::Impl {
         return devices;
     }
 
-    std::uint8_t statusByte() const {
-        std::uint8_t status = 0;
-        if (cassetteInserted) {
-            status |= kStatusBitPresent;
-        }
-        if (commitRunning) {
-            status |= kStatusBitBusy;
-        }
-        if (lastCommitFailed) {
-            status |= kStatusBitWriteFailed;
-        }
-        return status;
-    }
-
     // Numbers the exchange, fires the events armed for it and runs the test hook.
     void beginExchange() {
         const int number = ++exchanges;
         if (take(removeCassetteAt, number)) {
-            cassetteInserted = false;
+            cassette.present = false;
         }
         if (take(insertCassetteAt, number)) {
-            cassetteInserted = true;
+            cassette.present = true;
         }
         if (take(unplugAt, number)) {
             unplugNow();
@@ -153,74 +142,6 @@ struct AdapterEmulator::Impl {
         auto it = handles.find(handle);
         return it != handles.end() && it->second.adapter && plugged &&
                it->second.plugGeneration == plugGeneration;
-    }
-
-    void finishCommit() {
-        commitRunning = false;
-        const bool fails =
-            !cassetteInserted || std::find(failingWriteBlocks.begin(), failingWriteBlocks.end(),
-                                           commitBlock) != failingWriteBlocks.end();
-        lastCommitFailed = fails || (commitHandler && !commitHandler(commitBlock, commitBytes));
-        if (!lastCommitFailed) {
-            cassette[commitBlock] = commitBytes;
-            if (logging) {
-                committed.push_back(commitBlock);
-            }
-        }
-    }
-
-    void execute(std::uint16_t command, std::uint16_t parameter, const std::uint8_t* data) {
-        pendingReply = PendingReply::None;
-        switch (command) {
-            case kCmdLoadChunk:
-                if (parameter < 8) {
-                    std::memcpy(blockBuffer.data() + kChunkBytes * parameter, data, kChunkBytes);
-                }
-                break;
-            case kCmdReturnChunk:
-                pendingReply = PendingReply::Chunk;
-                replyChunk = parameter;
-                break;
-            case kCmdCommitBlock:
-                // A commit that nobody polled to its end still finishes before the next begins.
-                if (commitRunning && !busyForever) {
-                    finishCommit();
-                }
-                commitRunning = true;
-                lastCommitFailed = false;
-                commitBlock = parameter;
-                commitBytes = blockBuffer;
-                busyPollsLeft = busyPolls;
-                if (!busyForever && busyPollsLeft == 0) {
-                    finishCommit();
-                }
-                break;
-            case kCmdFetchBlock:
-                if (cassetteInserted) {
-                    auto it = cassette.find(parameter);
-                    if (it != cassette.end()) {
-                        blockBuffer = it->second;
-                    } else {
-                        blockBuffer.fill(0);
-                    }
-                } else {
-                    blockBuffer.fill(0);
-                }
-                break;
-            case kCmdStatus:
-                pendingReply = PendingReply::Status;
-                if (commitRunning && !busyForever) {
-                    if (busyPollsLeft > 0) {
-                        --busyPollsLeft;
-                    } else {
-                        finishCommit();
-                    }
-                }
-                replyStatus = statusByte();
-                break;
-            default:
-                break;
-        }
     }
 };
 
@@ -284,14 +205,14 @@ bool AdapterEmulator::sendFeatureReport(HidHandle handle, const std::uint8_t* re
     s.beginExchange();
     LogEntry entry = logEntry(LogEntry::Kind::Send);
     if (report != nullptr && length >= 5) {
-        entry.command = readLe16(report + kReportCommandOffset);
-        entry.parameter = readLe16(report + kReportParameterOffset);
+        entry.command = AdapterProtocol::commandOf(report);
+        entry.parameter = AdapterProtocol::parameterOf(report);
     }
-    entry.ok = report != nullptr && length == static_cast<std::size_t>(kReportBytes) &&
-               report[0] == 0 && s.handleAnswers(handle) && !Impl::take(s.failingSends, sendNumber);
+    entry.ok = AdapterProtocol::wellFormed(report, length) && s.handleAnswers(handle) &&
+               !Impl::take(s.failingSends, sendNumber);
     s.record(entry);
     if (entry.ok) {
-        s.execute(entry.command, entry.parameter, report + kReportDataOffset);
+        s.adapter.receive(report);
     }
     return entry.ok;
 }
@@ -301,23 +222,14 @@ bool AdapterEmulator::getFeatureReport(HidHandle handle, std::uint8_t* report, s
     const int receiveNumber = ++s.receives;
     s.beginExchange();
     LogEntry entry = logEntry(LogEntry::Kind::Receive);
-    entry.ok = report != nullptr && length == static_cast<std::size_t>(kReportBytes) &&
-               report[0] == 0 && s.handleAnswers(handle) &&
+    entry.ok = AdapterProtocol::wellFormed(report, length) && s.handleAnswers(handle) &&
                !Impl::take(s.failingReceives, receiveNumber);
     if (entry.ok) {
-        // The adapter answers every request with a whole report: the status byte and the chunk.
-        std::memset(report, 0, length);
-        if (s.pendingReply == PendingReply::Status) {
-            report[kReportStatusOffset] = s.replyStatus;
-            entry.status = s.replyStatus;
-        } else {
-            report[kReportStatusOffset] = s.statusByte();
+        const bool statusReply = s.adapter.statusRequested();
+        const std::uint8_t status = s.adapter.answer(report);
+        if (statusReply) {
+            entry.status = status;
         }
-        if (s.pendingReply == PendingReply::Chunk && s.replyChunk < 8) {
-            std::memcpy(report + kReportDataOffset,
-                        s.blockBuffer.data() + kChunkBytes * s.replyChunk, kChunkBytes);
-        }
-        s.pendingReply = PendingReply::None;
     }
     s.record(entry);
     return entry.ok;
@@ -334,28 +246,22 @@ void AdapterEmulator::close(HidHandle handle) {
     impl_->record(entry);
 }
 
-bool AdapterEmulator::finishWrites(HidHandle /*handle*/) {
-    // Not an exchange with the adapter, so not in the log: the wire is the same with or without it.
-    return !impl_->writesEndedHandler || impl_->writesEndedHandler();
-}
-
 void AdapterEmulator::insertCassette() {
-    impl_->cassetteInserted = true;
+    impl_->cassette.present = true;
 }
 void AdapterEmulator::removeCassette() {
-    impl_->cassetteInserted = false;
+    impl_->cassette.present = false;
 }
 bool AdapterEmulator::cassetteInserted() const {
-    return impl_->cassetteInserted;
+    return impl_->cassette.present;
 }
 
 AdapterEmulator::Block AdapterEmulator::readBlock(std::uint16_t block) const {
-    auto it = impl_->cassette.find(block);
-    return it == impl_->cassette.end() ? Block{} : it->second;
+    return impl_->cassette.read(block);
 }
 
 void AdapterEmulator::writeBlock(std::uint16_t block, const Block& bytes) {
-    impl_->cassette[block] = bytes;
+    impl_->cassette.blocks[block] = bytes;
 }
 
 std::vector<std::uint8_t> AdapterEmulator::readBytes(int firstBlock, int count) const {
@@ -378,7 +284,7 @@ void AdapterEmulator::writeBytes(int firstBlock, const std::vector<std::uint8_t>
 }
 
 const std::vector<std::uint16_t>& AdapterEmulator::committedBlocks() const {
-    return impl_->committed;
+    return impl_->cassette.committed;
 }
 
 void AdapterEmulator::setLibraryMissing(bool missing) {
@@ -438,29 +344,20 @@ void AdapterEmulator::insertCassetteAtExchange(int n) {
     impl_->insertCassetteAt.push_back(impl_->exchanges + n);
 }
 void AdapterEmulator::setBusyPolls(int polls) {
-    impl_->busyPolls = std::max(polls, 0);
+    impl_->adapter.setBusyPolls(polls);
 }
 void AdapterEmulator::setBusyForever(bool neverDone) {
-    impl_->busyForever = neverDone;
+    impl_->adapter.setBusyForever(neverDone);
 }
 void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
-    impl_->failingWriteBlocks.push_back(block);
+    impl_->cassette.failingWriteBlocks.push_back(block);
 }
 void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
     impl_->hook = std::move(hook);
 }
 
-void AdapterEmulator::setCommitHandler(
-    std::function<bool(std::uint16_t block, const Block& bytes)> handler) {
-    impl_->commitHandler = std::move(handler);
-}
-
-void AdapterEmulator::setWritesEndedHandler(std::function<bool()> handler) {
-    impl_->writesEndedHandler = std::move(handler);
-}
-
 void AdapterEmulator::setLogging(bool on) {
-    impl_->logging = on;
+    impl_->cassette.logging = on;
     if (!on) {
         impl_->log.clear();
         impl_->log.shrink_to_fit();
@@ -485,7 +382,7 @@ void AdapterEmulator::clearLog() {
     rebase(s.removeCassetteAt, s.exchanges);
     rebase(s.insertCassetteAt, s.exchanges);
     s.log.clear();
-    s.committed.clear();
+    s.cassette.committed.clear();
     s.exchanges = 0;
     s.sends = 0;
     s.receives = 0;

@@ -1,10 +1,8 @@
 // A software model of the cassette adapter and its cassette, for tests and the demo program.
 //
-// The model: a 16-bit block space of 256-byte blocks (never-written blocks read as zero), the
-// adapter's own 256-byte block buffer, commands 1 to 5 and a status byte whose bit 0 says a
-// cassette is present, bit 1 that a commit is running and bit 2 that the last commit failed.
-// Faults are armed ahead of time and fire at a given exchange; every call the link makes is logged
-// unless logging is off.
+// The model: the adapter's protocol (link/adapter_protocol.h) over a 16-bit block space of
+// 256-byte blocks held in memory, never-written blocks reading as zero. Faults are armed ahead of
+// time and fire at a given exchange; every call the link makes is logged unless logging is off.
 #pragma once
 
 #include <array>
@@ -46,7 +44,6 @@ class AdapterEmulator final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override;
-    bool finishWrites(HidHandle handle) override;
 
     // --- The cassette ---------------------------------------------------------------------------
     void insertCassette();
@@ -90,14 +87,6 @@ class AdapterEmulator final : public HidBackend {
         std::uint16_t block);  // a commit of this block sets bit 2 and writes nothing
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
-
-    // --- Keeping the cassette elsewhere ---------------------------------------------------------
-    // Called as a commit finishes, before the block is stored: a cassette kept in a file takes it
-    // there. False fails the commit (status bit 2) and leaves the block as it was.
-    void setCommitHandler(std::function<bool(std::uint16_t block, const Block& bytes)> handler);
-    // Called when the link ends a transfer of writes (finishWrites): a cassette kept in a file
-    // writes the transfer's blocks to it. Its result is finishWrites' result.
-    void setWritesEndedHandler(std::function<bool()> handler);
 
     // --- The log --------------------------------------------------------------------------------
     // On by default; a long-running user (the demo) turns it off so that memory stays flat.

@@ -48,12 +48,6 @@ class HidBackend {
     // Fills report (byte 0 holds the report ID) and returns true when the report arrived.
     virtual bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) = 0;
     virtual void close(HidHandle handle) = 0;
-
-    // Called once a transfer of block writes has ended, whether or not every block went through.
-    // The adapter commits each block to the cassette as it goes and needs nothing more; a backend
-    // that keeps the cassette in a file writes the transfer's blocks there now, in one piece.
-    // False fails the transfer with a write error.
-    virtual bool finishWrites(HidHandle handle) = 0;
 };
 
 }  // namespace zmu

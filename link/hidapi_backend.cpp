@@ -119,9 +119,6 @@ class HidapiBackend final : public HidBackend {
         }
     }
 
-    // The adapter has committed every block by the end of its write poll.
-    bool finishWrites(HidHandle /*handle*/) override { return true; }
-
   private:
     static hid_device* device(HidHandle handle) { return reinterpret_cast<hid_device*>(handle); }
 

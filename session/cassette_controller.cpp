@@ -1,7 +1,7 @@
 #include "session/cassette_controller.h"
 
 #include "codec/cp1251.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 #include "storage/zone_name.h"
 
 namespace zmu {

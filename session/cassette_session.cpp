@@ -6,8 +6,8 @@
 
 #include "codec/program_parse.h"
 #include "codec/program_parser.h"
+#include "layout/memory_map.h"
 #include "session/report_lines.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
 namespace zmu {

@@ -1,6 +1,6 @@
 #include "session/image_review.h"
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 #include "storage/zone_name.h"
 #include "storage/zone_state.h"
 

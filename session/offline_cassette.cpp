@@ -1,42 +1,86 @@
 #include "session/offline_cassette.h"
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
+#include "link/Uusb.h"
 
 namespace zmu {
 
-std::unique_ptr<AdapterEmulator> adapterOnImageFile(std::shared_ptr<ImageFileStore> store) {
-    auto adapter = std::make_unique<AdapterEmulator>();
-    adapter->setLogging(false);  // a window may stay open for days
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        for (int b = 0; b < kZoneBlocks; ++b) {
-            const int block = zoneFirstBlock(zone) + b;
-            adapter->writeBlock(static_cast<std::uint16_t>(block), store->block(block));
-        }
+namespace {
+
+// The program moves a zone's 16 blocks and the catalog's 10 in one transfer each: the last block
+// of either ends the transfer.
+bool endsAZoneOrTheCatalog(int block) {
+    if (block >= kCatalogFirstBlock) {
+        return block == kCatalogFirstBlock + kCatalogBlocks - 1;
     }
-    for (int b = 0; b < kCatalogBlocks; ++b) {
-        const int block = kCatalogFirstBlock + b;
-        adapter->writeBlock(static_cast<std::uint16_t>(block), store->block(block));
-    }
-    adapter->setCommitHandler([store](std::uint16_t block, const AdapterEmulator::Block& bytes) {
-        return store->writeBlock(block, bytes);
-    });
-    // The adapter owns this handler, so the pointer to it stays valid as long as the handler.
-    AdapterEmulator* const cassette = adapter.get();
-    adapter->setWritesEndedHandler([store, cassette] {
-        std::vector<int> restored;
-        if (store->flush(restored)) {
-            return true;
-        }
-        // The file keeps what it had; so must the cassette, or a later read would show blocks
-        // that were never written.
-        for (int block : restored) {
-            cassette->writeBlock(static_cast<std::uint16_t>(block), store->block(block));
-        }
+    return block % kZoneBlockStride == kZoneBlocks - 1;
+}
+
+}  // namespace
+
+ImageFileAdapter::ImageFileAdapter(std::shared_ptr<ImageFileStore> store)
+    : cassette_(std::move(store)) {}
+
+CassetteBlocks::Block ImageFileAdapter::FileCassette::read(std::uint16_t block) const {
+    return store_->block(block);
+}
+
+bool ImageFileAdapter::FileCassette::commit(std::uint16_t block, const Block& bytes) {
+    if (!store_->writeBlock(block, bytes)) {
         return false;
-    });
-    adapter->plugIn();
-    adapter->insertCassette();
-    return adapter;
+    }
+    if (!endsAZoneOrTheCatalog(block)) {
+        return true;
+    }
+    // A failed write puts the transfer's blocks back as the file holds them, so that a later read
+    // shows nothing that was never written.
+    std::vector<int> restored;
+    return store_->flush(restored);
+}
+
+HidLibraryBinding ImageFileAdapter::load() {
+    loaded_ = true;
+    return {true, true};
+}
+
+std::vector<HidDeviceInfo> ImageFileAdapter::enumerate(std::uint16_t vendorId,
+                                                       std::uint16_t productId) {
+    if (!loaded_ || (vendorId != 0 && vendorId != kAdapterVendorId) ||
+        (productId != 0 && productId != kAdapterProductId)) {
+        return {};
+    }
+    return {{kAdapterPath, kAdapterVendorId, kAdapterProductId}};
+}
+
+HidHandle ImageFileAdapter::open(const std::string& path) {
+    if (!loaded_ || path != kAdapterPath) {
+        return kNoHidHandle;
+    }
+    const HidHandle handle = nextHandle_++;
+    handles_.insert(handle);
+    return handle;
+}
+
+bool ImageFileAdapter::sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                                         std::size_t length) {
+    if (!handles_.contains(handle) || !AdapterProtocol::wellFormed(report, length)) {
+        return false;
+    }
+    adapter_.receive(report);
+    return true;
+}
+
+bool ImageFileAdapter::getFeatureReport(HidHandle handle, std::uint8_t* report,
+                                        std::size_t length) {
+    if (!handles_.contains(handle) || !AdapterProtocol::wellFormed(report, length)) {
+        return false;
+    }
+    adapter_.answer(report);
+    return true;
+}
+
+void ImageFileAdapter::close(HidHandle handle) {
+    handles_.erase(handle);
 }
 
 }  // namespace zmu

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "layout/memory_map.h"
 #include "session/cassette_session.h"
 #include "session/report_lines.h"
 #include "storage/file_io.h"
@@ -9,7 +10,6 @@
 #include "storage/image_file_reader.h"
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
 namespace zmu {

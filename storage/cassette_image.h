@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/memory_map.h"
 #include "storage/catalog.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 
 namespace zmu {
 

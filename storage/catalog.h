@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "layout/memory_map.h"
 #include "storage/catalog.h"
-#include "storage/memory_map.h"
 
 namespace zmu {
 

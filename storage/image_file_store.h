@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "layout/memory_map.h"
 #include "storage/cassette_image.h"
 #include "storage/image_lock.h"
-#include "storage/memory_map.h"
 
 namespace zmu {
 

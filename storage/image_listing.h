@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "layout/memory_map.h"
 #include "storage/catalog.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 
 namespace zmu {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codec/frame.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

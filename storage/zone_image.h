@@ -5,7 +5,7 @@
 #include <span>
 
 #include "storage/buffers.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "layout/memory_map.h"
 #include "link/adapter_emulator.h"
-#include "storage/memory_map.h"
 
 namespace {
 

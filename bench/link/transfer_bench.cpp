@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "layout/memory_map.h"
 #include "link/Uusb.h"
 #include "link/adapter_emulator.h"
-#include "storage/memory_map.h"
 
 namespace zmu {
 namespace {

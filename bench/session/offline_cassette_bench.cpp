@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "link/adapter_emulator.h"
 #include "session/cassette_session.h"
 #include "session/offline_cassette.h"
 #include "storage/cassette_image.h"
@@ -54,7 +55,7 @@ class ImageFolder {
 
 enum class Cassette { InMemory, ImageFile };
 
-std::unique_ptr<AdapterEmulator> adapterFor(Cassette cassette, const ImageFolder& folder) {
+std::unique_ptr<HidBackend> adapterFor(Cassette cassette, const ImageFolder& folder) {
     if (cassette == Cassette::ImageFile) {
         std::string problem;
         std::optional<ImageFileStore> store =
@@ -62,7 +63,8 @@ std::unique_ptr<AdapterEmulator> adapterFor(Cassette cassette, const ImageFolder
         if (!store) {
             return nullptr;
         }
-        return adapterOnImageFile(std::make_shared<ImageFileStore>(std::move(*store)));
+        return std::make_unique<ImageFileAdapter>(
+            std::make_shared<ImageFileStore>(std::move(*store)));
     }
     auto adapter = std::make_unique<AdapterEmulator>();
     adapter->setLogging(false);
@@ -81,7 +83,7 @@ struct BenchRig {
         }
     }
     ImageFolder folder;
-    std::unique_ptr<AdapterEmulator> adapter;
+    std::unique_ptr<HidBackend> adapter;
     NoPauseClock clock;
     std::unique_ptr<CassetteSession> session;
     SilentReporter reporter;

@@ -10,9 +10,9 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "app/demo_cassette.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 #include "storage/text_file.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/bad_image_files.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "storage/text_file.h"
 
 using namespace zmu;

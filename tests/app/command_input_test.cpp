@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/Uglob.h"
-#include "app/demo_cassette.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"

@@ -7,7 +7,7 @@
 #include "app/Uglob.h"
 
 #include "codec/cp1251.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu::test {
 

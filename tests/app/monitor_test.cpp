@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/demo_cassette.h"
 #include "link/status.h"
+#include "session/demo_cassette.h"
 
 using namespace zmu;
 using namespace zmu::test;

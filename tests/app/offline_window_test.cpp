@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "app/Uglob.h"
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
 #include "storage/text_file.h"
@@ -85,7 +85,8 @@ class OfflineWindow {
         }
         const OfflineImage image{QString::fromStdString(store->path()),
                                  QString::fromStdString(store->readOnlyReason())};
-        adapter_ = adapterOnImageFile(std::make_shared<ImageFileStore>(std::move(*store)));
+        adapter_ =
+            std::make_unique<ImageFileAdapter>(std::make_shared<ImageFileStore>(std::move(*store)));
         window_ = std::make_unique<TForm1>(WindowEnvironment{*adapter_, dialogs, appClock,
                                                              linkClock, programDir_.path(),
                                                              [](const QString&) {}, image});
@@ -114,7 +115,7 @@ class OfflineWindow {
 
   private:
     QTemporaryDir programDir_;
-    std::unique_ptr<AdapterEmulator> adapter_;
+    std::unique_ptr<ImageFileAdapter> adapter_;
     std::unique_ptr<TForm1> window_;
 };
 

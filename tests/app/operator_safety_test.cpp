@@ -12,7 +12,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
-#include "app/demo_cassette.h"
+#include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "storage/text_file.h"
 #include "tests/app/command_test_support.h"

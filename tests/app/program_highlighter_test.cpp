@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "app/command_text.h"
-#include "app/help_text.h"
 #include "app/program_editor.h"
 #include "app/program_highlighter.h"
 #include "app/window_style.h"
+#include "codec/help_text.h"
 #include "session/report_lines.h"
 
 using namespace zmu;

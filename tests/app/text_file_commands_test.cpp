@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 
 #include "app/Uglob.h"
-#include "app/demo_cassette.h"
+#include "session/demo_cassette.h"
 #include "tests/app/window_fixture.h"
 
 namespace zmu::test {

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 
 namespace zmu::test {
 

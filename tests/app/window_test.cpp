@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/demo_cassette.h"
-#include "app/help_text.h"
+#include "codec/help_text.h"
+#include "session/demo_cassette.h"
 
 using namespace zmu;
 using namespace zmu::test;

@@ -14,10 +14,10 @@
 #include <span>
 
 #include "app/Uglob.h"
-#include "app/demo_cassette.h"
 #include "codec/zone_checksum.h"
 #include "codec/zone_decoder.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "storage/text_file.h"
 #include "tests/app/window_fixture.h"
 

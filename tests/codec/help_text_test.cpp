@@ -1,5 +1,5 @@
 // The help text as the text area receives it, and its sample program read as program text.
-#include "app/help_text.h"
+#include "codec/help_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/help_text.h"
 #include "bench/codec/sample_zone.h"
+#include "codec/help_text.h"
 #include "codec/program_parser.h"
 #include "codec/zone_checksum.h"
 #include "codec/zone_decoder.h"

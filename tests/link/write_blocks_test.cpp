@@ -183,38 +183,6 @@ TEST(WriteBlocks, BlockNumbersPast65535GoOutAsTheirLow16Bits) {
               std::vector<std::uint8_t>(blocks.begin() + 512, blocks.end()));
 }
 
-// A backend that keeps the cassette in a file writes a transfer's blocks there when the transfer
-// ends: once per transfer, also after one that failed part way, and its failure is a write error.
-TEST(WriteBlocks, EndsEveryTransferWithOneFinishOfTheWrites) {
-    LinkRig rig;
-    int finishes = 0;
-    std::vector<std::uint16_t> committedAtFinish;
-    bool finishSucceeds = true;
-    rig.adapter.setWritesEndedHandler([&] {
-        ++finishes;
-        committedAtFinish = rig.adapter.committedBlocks();
-        return finishSucceeds;
-    });
-    const std::vector<std::uint8_t> zone = patternBlocks(16, 5);
-
-    ASSERT_EQ(rig.link.WriteBlocks(50, 16, zone.data()), LinkStatus::Ok);
-    EXPECT_EQ(finishes, 1);
-    EXPECT_EQ(committedAtFinish.size(), 16u);  // after the last block, not before
-
-    rig.adapter.failWriteAtBlock(53);
-    EXPECT_EQ(rig.link.WriteBlocks(50, 16, zone.data()), LinkStatus::WriteError);
-    EXPECT_EQ(finishes, 2);
-
-    finishSucceeds = false;
-    EXPECT_EQ(rig.link.WriteBlocks(100, 1, zone.data()), LinkStatus::WriteError);
-    EXPECT_EQ(finishes, 3);
-
-    // Reads write nothing and finish nothing.
-    std::vector<std::uint8_t> target(6400);
-    EXPECT_EQ(rig.link.ReadBlocks(50, 1, target.data()), LinkStatus::Ok);
-    EXPECT_EQ(finishes, 3);
-}
-
 TEST(WriteBlocks, CountZeroAsksForStatusOnlyAndSucceeds) {
     LinkRig rig;
     EXPECT_EQ(rig.link.WriteBlocks(0, 0, nullptr), LinkStatus::Ok);

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
+#include "session/demo_cassette.h"
 #include "storage/cassette_image.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
@@ -34,7 +34,21 @@ std::vector<std::uint8_t> bytesAt(const std::string& file, std::size_t offset, s
     return std::vector<std::uint8_t>(part.begin(), part.end());
 }
 
+// count blocks from firstBlock as the cassette behind the adapter holds them.
+std::vector<std::uint8_t> storedBytes(const ImageFileStore& image, int firstBlock, int count) {
+    std::vector<std::uint8_t> bytes;
+    for (int b = 0; b < count; ++b) {
+        const ImageFileStore::Block block = image.block(firstBlock + b);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
 }  // namespace
+
+std::string fileBytes(const std::string& path) {
+    return readWholeFile(path).value_or("<missing>");
+}
 
 void OfflineCassetteTest::SetUp() {
     const SampleProgram& sample = sampleOfZone(1);
@@ -55,7 +69,7 @@ void OfflineCassetteTest::openSession() {
     ASSERT_TRUE(opened.has_value()) << problem;
     ASSERT_FALSE(opened->readOnly()) << opened->readOnlyReason();
     store = std::make_shared<ImageFileStore>(std::move(*opened));
-    adapter = adapterOnImageFile(store);
+    adapter = std::make_unique<ImageFileAdapter>(store);
     session = std::make_unique<CassetteSession>(*adapter, clock);
     session->LoadHidLibrary();
     ASSERT_EQ(session->link().FindDevice(), LinkStatus::Ok);
@@ -126,13 +140,14 @@ void OfflineCassetteTest::expectWholeImageOfTheCassette() {
     }
 
     // Every change reached the file: it holds what the cassette behind the adapter holds.
-    ASSERT_TRUE(adapter);
+    ASSERT_TRUE(store);
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        EXPECT_EQ(zoneBytes(*adapter, zone),
+        EXPECT_EQ(storedBytes(*store, zoneFirstBlock(zone), kZoneBlocks),
                   bytesAt(bytes, std::size_t(zone) * kZoneImageBytes, kZoneImageBytes))
             << "zone " << zone + 101 << " differs between the cassette and the file";
     }
-    EXPECT_EQ(catalogBytes(*adapter), bytesAt(bytes, kImageCatalogOffset, kCatalogBytes))
+    EXPECT_EQ(storedBytes(*store, kCatalogFirstBlock, kCatalogBlocks),
+              bytesAt(bytes, kImageCatalogOffset, kCatalogBytes))
         << "the catalog differs between the cassette and the file";
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "link/adapter_emulator.h"
 #include "session/cassette_session.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
@@ -22,6 +21,9 @@ namespace zmu::test {
 // What an operator once appended to the image: it belongs to nobody's listing and must outlive
 // every change the window writes.
 inline const std::string kNotesAfterTheListing = "\r\nTool 3 worn, see N40 of zone 102\r\n";
+
+// The whole file, or "<missing>".
+std::string fileBytes(const std::string& path);
 
 class OfflineCassetteTest : public tool::testing::ToolTest {
   protected:
@@ -53,7 +55,7 @@ class OfflineCassetteTest : public tool::testing::ToolTest {
     std::string imagePath;
     TextAreaModel text;
     std::shared_ptr<ImageFileStore> store;
-    std::unique_ptr<AdapterEmulator> adapter;
+    std::unique_ptr<ImageFileAdapter> adapter;
     SteppingLinkClock clock;
     std::unique_ptr<CassetteSession> session;
 };

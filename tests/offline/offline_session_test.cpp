@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
 #include "codec/cp1251.h"
-#include "storage/file_io.h"
+#include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "tests/offline/offline_rig.h"
 #include "tests/support/cassette_bytes.h"
@@ -15,10 +14,6 @@ namespace zmu::test {
 namespace {
 
 using tool::testing::runTool;
-
-std::string fileBytes(const std::string& path) {
-    return readWholeFile(path).value_or("<missing>");
-}
 
 // The names as the session reads them from the cassette, that is from the file.
 ZoneNames namesOnTheCassette(CassetteSession& session, TextAreaModel& text) {

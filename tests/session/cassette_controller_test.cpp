@@ -7,7 +7,7 @@
 #include "codec/cp1251.h"
 #include "session/report_lines.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"
 

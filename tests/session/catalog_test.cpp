@@ -1,7 +1,7 @@
 // The catalog between the names and the cassette.
 #include <algorithm>
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "layout/memory_map.h"
 #include "link/Uusb.h"
-#include "storage/memory_map.h"
 #include "tests/support/emulator_log.h"
 
 namespace zmu::test {

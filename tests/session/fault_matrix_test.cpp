@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
 #include "codec/zone_decoder.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "session/report_lines.h"
 #include "storage/cassette_image.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 #include "tests/session/fault_matrix.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_cassette.h"
 #include "link/adapter_emulator.h"
 #include "session/cassette_controller.h"
 #include "session/cassette_session.h"
+#include "session/demo_cassette.h"
 #include "tests/support/cassette_bytes.h"
 #include "tests/support/stepping_link_clock.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <iterator>
 
+#include "layout/memory_map.h"
 #include "session/report_lines.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/file_size_limit.h"

@@ -6,8 +6,8 @@
 #include "codec/program_parser.h"
 #include "codec/zone_checksum.h"
 #include "codec/zone_decoder.h"
+#include "layout/memory_map.h"
 #include "session/report_lines.h"
-#include "storage/memory_map.h"
 #include "tests/session/session_rig.h"
 
 namespace zmu::test {

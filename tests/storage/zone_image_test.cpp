@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 namespace zmu {
 namespace {

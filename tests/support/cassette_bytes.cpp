@@ -1,8 +1,8 @@
 #include "tests/support/cassette_bytes.h"
 
 #include "codec/cp1251.h"
+#include "layout/memory_map.h"
 #include "storage/image_file.h"
-#include "storage/memory_map.h"
 
 namespace zmu::test {
 

@@ -28,7 +28,6 @@ class WireRecorder final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override { target_.close(handle); }
-    bool finishWrites(HidHandle handle) override { return target_.finishWrites(handle); }
 
     // The outgoing reports only, in order.
     std::vector<Uusb::Report> sent() const;

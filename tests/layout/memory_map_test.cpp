@@ -1,4 +1,4 @@
-#include "storage/memory_map.h"
+#include "layout/memory_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The help text shown in the text area at start: how NC-31 programs are written as text.
-#include "app/help_text.h"
+#include "codec/help_text.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,14 +1,14 @@
-#include "app/demo_cassette.h"
+#include "session/demo_cassette.h"
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
-#include "app/help_text.h"
 #include "codec/cp1251.h"
+#include "codec/help_text.h"
 #include "codec/program_parser.h"
+#include "layout/memory_map.h"
 #include "storage/buffers.h"
-#include "storage/memory_map.h"
 #include "storage/zone_image.h"
 
 namespace zmu {

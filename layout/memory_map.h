@@ -1,7 +1,7 @@
 // Where zones and the catalog lie on the cassette.
 #pragma once
 
-#include "link/block.h"
+#include "layout/block.h"
 
 namespace zmu {
 
