@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "storage/buffers.h"
 #include "layout/memory_map.h"
+#include "storage/buffers.h"
 
 namespace zmu {
 

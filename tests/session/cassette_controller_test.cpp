@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "codec/cp1251.h"
+#include "layout/memory_map.h"
 #include "session/report_lines.h"
 #include "storage/image_file.h"
-#include "layout/memory_map.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"
 
