@@ -1,16 +1,8 @@
 #include "codec/cp1251.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/utf8.h>
-
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
-#include <utility>
 
 namespace zmu::cp1251 {
 
@@ -18,125 +10,179 @@ namespace {
 
 constexpr char kSubstitute = '\x1A';
 
-// The code page as three tables, taken from ICU once. ICU's converter maps every one of the 256
-// bytes, 0x98 (left undefined by the code page) included: it becomes U+0098 and comes back as 0x98,
-// so any byte string survives a trip through Unicode.
-struct Tables {
-    std::array<UChar32, 256> toUnicode{};
-    // Code point -> byte for every byte above 0x7F, sorted by code point; ASCII maps to itself.
-    std::array<std::pair<UChar32, unsigned char>, 128> fromUnicode{};
-    std::array<char, 256> upper{};
+// The characters of the bytes 0x80 to 0xFF; the bytes below are ASCII. 0x98, which the code page
+// leaves undefined, stands for U+0098, so that any byte string survives a trip through Unicode
+// (the window's toolkit does the same).
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // C0
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // C8
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // D0
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // D8
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // E0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // E8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // F0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
-std::array<UChar32, 256> decodeAllBytes() {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open("windows-1251", &status));
-    if (U_FAILURE(status)) {
-        throw std::runtime_error("The Windows-1251 converter is not available");
-    }
-    std::array<UChar32, 256> codePoints{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const char in = static_cast<char>(byte);
-        UChar out[4] = {};
-        status = U_ZERO_ERROR;
-        const int32_t length = ucnv_toUChars(converter.get(), out, 4, &in, 1, &status);
-        // Anything but one BMP character would be a broken converter; keep such a byte as itself.
-        codePoints[static_cast<std::size_t>(byte)] =
-            (U_SUCCESS(status) && length == 1 && out[0] != 0xFFFD) ? out[0] : byte;
-    }
-    return codePoints;
+constexpr char32_t characterOf(unsigned char byte) {
+    return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
 }
 
-Tables buildTables() {
-    Tables tables;
-    tables.toUnicode = decodeAllBytes();
-    for (int byte = 0x80; byte < 256; ++byte) {
-        tables.fromUnicode[static_cast<std::size_t>(byte - 0x80)] = {
-            tables.toUnicode[static_cast<std::size_t>(byte)], static_cast<unsigned char>(byte)};
-    }
-    std::sort(tables.fromUnicode.begin(), tables.fromUnicode.end());
-    return tables;
-}
+// Encoding looks a character up by its page (its code point less the low eight bits): the code
+// page draws on four pages only, Latin-1, Cyrillic, and two of punctuation and symbols.
+constexpr std::array<char32_t, 4> kPages = {0x0000, 0x0400, 0x2000, 0x2100};
+using PageTable = std::array<std::array<unsigned char, 256>, kPages.size()>;
 
-// The byte of a code point, or -1 when the code page lacks it.
-int byteOf(const Tables& t, UChar32 codePoint) {
-    if (codePoint >= 0 && codePoint < 0x80 &&
-        t.toUnicode[static_cast<std::size_t>(codePoint)] == codePoint) {
-        return static_cast<int>(codePoint);
-    }
-    const auto it = std::lower_bound(t.fromUnicode.begin(), t.fromUnicode.end(),
-                                     std::pair<UChar32, unsigned char>{codePoint, 0});
-    if (it != t.fromUnicode.end() && it->first == codePoint) {
-        return it->second;
+constexpr int pageIndex(char32_t codePoint) {
+    const char32_t page = codePoint & ~char32_t{0xFF};
+    for (std::size_t k = 0; k < kPages.size(); ++k) {
+        if (kPages[k] == page) {
+            return static_cast<int>(k);
+        }
     }
     return -1;
 }
 
-void fillUpperTable(Tables& t) {
-    for (int byte = 0; byte < 256; ++byte) {
-        const int capital = byteOf(t, u_toupper(t.toUnicode[static_cast<std::size_t>(byte)]));
-        t.upper[static_cast<std::size_t>(byte)] = static_cast<char>(capital >= 0 ? capital : byte);
+// The byte of each character of those pages; 0 where the code page lacks it (U+0000, the one
+// character whose byte is 0, is ASCII and never looked up here).
+constexpr PageTable makeByteTable() {
+    PageTable table{};
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char32_t c = characterOf(static_cast<unsigned char>(byte));
+        // A character outside the four pages would fail here, at compile time.
+        table.at(static_cast<std::size_t>(pageIndex(c))).at(c & 0xFF) =
+            static_cast<unsigned char>(byte);
     }
+    return table;
 }
 
-const Tables& tables() {
-    static const Tables instance = [] {
-        Tables t = buildTables();
-        fillUpperTable(t);
-        return t;
-    }();
-    return instance;
+constexpr PageTable kBytes = makeByteTable();
+
+// The byte of a character, or -1 when the code page lacks it.
+constexpr int byteOf(char32_t c) {
+    if (c < 0x80) {
+        return static_cast<int>(c);
+    }
+    const int page = pageIndex(c);
+    if (page < 0) {
+        return -1;
+    }
+    const unsigned char byte = kBytes[static_cast<std::size_t>(page)][c & 0xFF];
+    return byte != 0 ? byte : -1;
 }
 
-void appendUtf8(std::string& out, UChar32 c) {
-    const auto u = static_cast<std::uint32_t>(c);
-    if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+// Unicode's capital of each small letter the code page has: Latin a-z, Cyrillic а-я, the Cyrillic
+// letters ѐ-џ (ё, ђ, ѓ, є, ѕ, і, ї, ј, љ, њ, ћ, ќ, ў, џ, of which the code page lacks ѐ and ѝ) and
+// ґ. The micro sign's capital, Greek Mu, is not in the code page, so 0xB5 keeps its case like
+// every other character.
+constexpr char32_t capitalOf(char32_t c) {
+    if ((c >= U'a' && c <= U'z') || (c >= 0x0430 && c <= 0x044F)) {
+        return c - 0x20;
+    }
+    if (c >= 0x0450 && c <= 0x045F) {
+        return c - 0x50;
+    }
+    if (c == 0x0491) {
+        return 0x0490;
+    }
+    return c;
+}
+
+constexpr std::array<char, 256> makeUpperTable() {
+    std::array<char, 256> table{};
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const int capital = byteOf(capitalOf(characterOf(static_cast<unsigned char>(byte))));
+        table[static_cast<std::size_t>(byte)] = static_cast<char>(capital >= 0 ? capital : byte);
+    }
+    return table;
+}
+
+constexpr std::array<char, 256> kUpper = makeUpperTable();
+
+// Writes c (below U+10000) as UTF-8 at out; returns the next free place.
+char* putUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+constexpr char32_t kIllFormed = 0xFFFFFFFF;
+
+// Reads the character that starts at text[i] and moves i past it. An ill-formed sequence gives
+// kIllFormed and is consumed as one unit: its lead byte and the trail bytes that could still have
+// made a character of it (Unicode's "maximal subpart"), so a cut or broken character costs one
+// substitute and the byte that broke it is read afresh.
+char32_t nextCharacter(const unsigned char* text, std::size_t size, std::size_t& i) {
+    const unsigned char lead = text[i++];
+    if (lead < 0x80) {
+        return lead;
+    }
+    if (lead < 0xC2 || lead > 0xF4) {
+        return kIllFormed;  // a trail byte, an overlong two-byte lead, or past U+10FFFF
+    }
+    const int trailBytes = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = lead & (0x7F >> (trailBytes + 1));
+    // The first trail byte's range rules out overlong forms, surrogates and code points past
+    // U+10FFFF; the other trail bytes take any value 0x80 to 0xBF.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (int k = 0; k < trailBytes; ++k) {
+        if (i == size || text[i] < low || text[i] > high) {
+            return kIllFormed;
+        }
+        c = c << 6 | (text[i++] & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return c;
 }
 
 }  // namespace
 
 std::string toUtf8(std::string_view bytes) {
-    const Tables& t = tables();
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    // Each byte gives at most three bytes of UTF-8.
+    std::string out(bytes.size() * 3, '\0');
+    char* end = out.data();
     for (char byte : bytes) {
-        appendUtf8(out, t.toUnicode[static_cast<unsigned char>(byte)]);
+        end = putUtf8(end, characterOf(static_cast<unsigned char>(byte)));
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 
 std::string fromUtf8(std::string_view utf8) {
-    const Tables& t = tables();
-    std::string out;
-    out.reserve(utf8.size());
-    const auto* text = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int64_t>(utf8.size());
-    std::int64_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        // An ill-formed sequence gives a negative c and is consumed as one unit.
-        U8_NEXT(text, i, length, c);
-        const int byte = c < 0 ? -1 : byteOf(t, c);
-        out.push_back(byte < 0 ? kSubstitute : static_cast<char>(byte));
+    // Each character takes at least one byte of UTF-8 and gives exactly one byte.
+    std::string out(utf8.size(), '\0');
+    char* end = out.data();
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t c = nextCharacter(text, utf8.size(), i);
+        const int byte = c == kIllFormed ? -1 : byteOf(c);
+        *end++ = byte < 0 ? kSubstitute : static_cast<char>(byte);
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }
 
 char toUpper(char byte) {
-    return tables().upper[static_cast<unsigned char>(byte)];
+    return kUpper[static_cast<unsigned char>(byte)];
 }
 
 std::string toUpper(std::string_view bytes) {
@@ -174,18 +220,7 @@ void upperCase(char* out, const char* in, std::size_t size) {
         std::memcpy(out + i, &word, 8);
     }
     for (; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(in[i]);
-        if (byte >= 0x80) {
-            break;
-        }
-        out[i] = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte);
-    }
-    if (i == size) {
-        return;
-    }
-    const Tables& t = tables();
-    for (; i < size; ++i) {
-        out[i] = t.upper[static_cast<unsigned char>(in[i])];
+        out[i] = kUpper[static_cast<unsigned char>(in[i])];
     }
 }
 

@@ -35,9 +35,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Maintainer)" == *@* ]] || fail "maintainer '$(field Maintainer)'"
 depends=$(field Depends)
 # libhidapi-hidraw0 is named by hand; the others come from dpkg-shlibdeps.
-for package in libhidapi-hidraw0 libc6 libstdc++6 libqt6widgets6 libicu72; do
+for package in libhidapi-hidraw0 libc6 libstdc++6 libqt6widgets6; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
+# The programs carry their own Windows-1251 table; ICU comes only through Qt.
+[[ "$depends" != *libicu* ]] || fail "Depends names ICU: $depends"
 [[ "$(field Recommends)" == "fonts-dejavu-extra, qt6-translations-l10n, fonts-wine" ]] || fail "Recommends '$(field Recommends)'"
 
 echo "== installed files"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libicu-dev libhidapi-dev libhidapi-hidraw0
+  qt6-base-dev libhidapi-dev libhidapi-hidraw0
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-dejavu-extra qt6-translations-l10n
   # The format check and the package check.

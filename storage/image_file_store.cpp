@@ -1,8 +1,5 @@
 #include "storage/image_file_store.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/image_listing.h"
+#include "storage/utf8_path.h"
 
 namespace zmu {
 
@@ -28,8 +26,8 @@ bool catalogPaddingIsZero(std::string_view bytes) {
     return std::all_of(padding.begin(), padding.end(), [](char c) { return c == 0; });
 }
 
-std::string readOnlyReasonFor(const std::string& path, const struct stat& status) {
-    if ((status.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+std::string readOnlyReasonFor(const std::string& path) {
+    if (!canWriteFile(path)) {
         return "the file is marked read-only";
     }
     if (!canCreateFileAt(path)) {
@@ -45,24 +43,30 @@ std::optional<ImageFileStore> ImageFileStore::open(const std::string& givenPath,
                                                    std::string& problem) {
     // Through a link the file it names is the image; writes replace that file, not the link.
     std::error_code error;
-    const std::string path = std::filesystem::canonical(givenPath, error).string();
-    struct stat status {};
-    if (error || ::stat(path.c_str(), &status) != 0) {
+    const std::filesystem::path canonical =
+        std::filesystem::canonical(pathFromUtf8(givenPath), error);
+    const std::string path = utf8FromPath(canonical);
+    std::filesystem::file_status status;
+    if (!error) {
+        status = std::filesystem::status(canonical, error);
+    }
+    if (error) {
         problem = error == std::errc::no_such_file_or_directory
                       ? "does not exist"
                       : "cannot be opened (" + error.message() + ")";
         return std::nullopt;
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (status.type() != std::filesystem::file_type::regular) {
         problem = "is not a plain file";
         return std::nullopt;
     }
-    if (static_cast<std::size_t>(status.st_size) > kLargestOpenedFileBytes) {
-        problem = "holds " + std::to_string(status.st_size) +
+    const std::uintmax_t size = std::filesystem::file_size(canonical, error);
+    if (!error && size > kLargestOpenedFileBytes) {
+        problem = "holds " + std::to_string(size) +
                   " bytes, far more than a cassette image, and is not a cassette image";
         return std::nullopt;
     }
-    std::string readOnlyReason = readOnlyReasonFor(path, status);
+    std::string readOnlyReason = readOnlyReasonFor(path);
     // Locked before it is read, so that no other writer changes it in between.
     std::optional<ImageFileLock> lock;
     if (readOnlyReason.empty()) {

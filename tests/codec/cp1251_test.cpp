@@ -58,6 +58,19 @@ TEST(Cp1251, CharactersTheCodePageLacksBecomeSub) {
         {"x\xD0", "x\x1A"},                // cut short
         {"\xC0\xAF", "\x1A\x1A"},          // overlong
         {"\xED\xA0\x80", "\x1A\x1A\x1A"},  // surrogate
+        // A broken sequence costs one SUB for its lead and the trail bytes that still fitted; the
+        // byte that broke it is read afresh.
+        {"\xE2\x82", "\x1A"},
+        {"\xE2\x82z", "\x1Az"},
+        {"\xF0\x9F\x98", "\x1A"},
+        {"\xD0\xD0\x90", "\x1A\xC0"},
+        {"\xE0\x80", "\x1A\x1A"},                  // E0 needs A0 or more: overlong
+        {"\xF4\x90\x80\x80", "\x1A\x1A\x1A\x1A"},  // past U+10FFFF
+        {"\xF5\x80", "\x1A\x1A"},
+        {"a\x80"
+         "b",
+         "a\x1A"
+         "b"},  // a lone trail byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
