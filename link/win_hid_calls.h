@@ -3,11 +3,11 @@
 // their own functions.
 #pragma once
 
-// clang-format off: windows.h first, the others need its types.
+// windows.h first: the others need its types.
+#include <windows.h>
+
 #include <hidsdi.h>
 #include <setupapi.h>
-#include <windows.h>
-// clang-format on
 
 #include <functional>
 #include <memory>
