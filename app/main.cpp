@@ -1,11 +1,15 @@
 // zmu: the cassette tool on the machine's own HID adapter.
+#include <string>
+
 #include "app/run_window.h"
-#include "link/hidapi_backend.h"
+#include "link/platform_hid_backend.h"
 
 int main(int argc, char* argv[]) {
-    const zmu::WindowProgram program{
-        "zmu",
-        "Reads, writes, backs up and formats the ZMU memory cassette of the NC-31 lathe CNC\n"
-        "through its USB adapter (0483:5711), opened with libhidapi-hidraw.so.0.\n"};
-    return zmu::runWindow(argc, argv, program, [] { return zmu::makeHidapiBackend(); });
+    static const std::string summary =
+        std::string(
+            "Reads, writes, backs up and formats the ZMU memory cassette of the NC-31 lathe "
+            "CNC\nthrough its USB adapter (0483:5711), opened with ") +
+        zmu::kPlatformHidLibraryName + ".\n";
+    const zmu::WindowProgram program{"zmu", summary.c_str()};
+    return zmu::runWindow(argc, argv, program, [] { return zmu::makePlatformHidBackend(); });
 }

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "link/platform_hid_backend.h"
+
 namespace zmu {
 
 namespace {
@@ -147,11 +149,15 @@ class HidapiBackend final : public HidBackend {
 }  // namespace
 
 std::unique_ptr<HidBackend> makeHidapiBackend() {
-    return makeHidapiBackend(kHidapiLibraryName);
+    return makeHidapiBackend(kPlatformHidLibraryName);
 }
 
 std::unique_ptr<HidBackend> makeHidapiBackend(const std::string& libraryName) {
     return std::make_unique<HidapiBackend>(libraryName);
+}
+
+std::unique_ptr<HidBackend> makePlatformHidBackend() {
+    return makeHidapiBackend();
 }
 
 }  // namespace zmu

@@ -1,5 +1,5 @@
-// The platform HID backend: hidapi's hidraw build, bound at run time so that the program starts
-// (and shows its link as down) on a machine without it.
+// The Linux HID backend: hidapi's hidraw build, bound at run time so that the program starts (and
+// shows its link as down) on a machine without it.
 #pragma once
 
 #include <memory>
@@ -8,8 +8,6 @@
 #include "link/hid_backend.h"
 
 namespace zmu {
-
-inline constexpr const char* kHidapiLibraryName = "libhidapi-hidraw.so.0";
 
 std::unique_ptr<HidBackend> makeHidapiBackend();
 // The same over a library of another name; tests use it to see a missing library handled.

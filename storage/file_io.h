@@ -11,6 +11,8 @@
 
 namespace zmu {
 
+// Every path is UTF-8, on every platform.
+
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 // The file's first maxBytes bytes, or all of it when it is shorter; nullopt when it cannot be
@@ -37,8 +39,15 @@ class OutputFile {
 
   private:
     std::FILE* file_ = nullptr;
+    std::uint64_t written_ = 0;
     bool failed_ = false;
 };
+
+// std::fopen for a UTF-8 path; the mode as std::fopen takes it.
+std::FILE* openFile(const std::string& path, const char* mode);
+
+// False when path names a file marked read-only or one this user may not change.
+bool canWriteFile(const std::string& path);
 
 // True when the folder of path takes new files and path names a plain file or nothing yet (never
 // a folder, a device or a pipe, which replaceFileAtomically would destroy). Asked before a command
@@ -57,5 +66,11 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
 // truncated, so a renamed copy never takes the place of the device. False when it cannot be opened
 // or a write fails.
 bool writeIntoExistingFile(const std::string& path, std::string_view bytes);
+
+// A disk that fills up, for tests: while a limit is set, every write here that would make a file
+// longer than it fails as on a full disk. nullopt lifts it.
+void setFileSizeLimitForTests(std::optional<std::uint64_t> bytes);
+// False when a file growing to size would pass the limit set for tests.
+bool fileSizeLimitAllows(std::uint64_t size);
 
 }  // namespace zmu

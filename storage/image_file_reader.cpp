@@ -7,6 +7,7 @@
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/image_listing.h"
+#include "storage/utf8_path.h"
 
 namespace zmu {
 
@@ -51,7 +52,8 @@ ImageFileRead readCassetteImageFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     // Followed through links: the file a link names is the image.
-    const fs::file_status status = fs::status(path, error);
+    const fs::path filePath = pathFromUtf8(path);
+    const fs::file_status status = fs::status(filePath, error);
     if (status.type() == fs::file_type::not_found) {
         return refused(ImageFileProblem::Missing);
     }
@@ -61,7 +63,7 @@ ImageFileRead readCassetteImageFile(const std::string& path) {
     if (status.type() != fs::file_type::regular) {
         return refused(ImageFileProblem::NotAPlainFile);
     }
-    const std::uintmax_t size = fs::file_size(path, error);
+    const std::uintmax_t size = fs::file_size(filePath, error);
     if (error) {
         return refused(ImageFileProblem::CannotRead);
     }

@@ -1,8 +1,5 @@
 #include "storage/image_file_store.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -10,13 +7,14 @@
 #include "storage/file_io.h"
 #include "storage/image_file_reader.h"
 #include "storage/image_listing.h"
+#include "storage/utf8_path.h"
 
 namespace zmu {
 
 namespace {
 
-std::string readOnlyReasonFor(const std::string& path, const struct stat& status) {
-    if ((status.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+std::string readOnlyReasonFor(const std::string& path) {
+    if (!canWriteFile(path)) {
         return "the file is marked read-only";
     }
     if (!canCreateFileAt(path)) {
@@ -33,16 +31,17 @@ std::optional<ImageFileStore> ImageFileStore::open(const std::string& givenPath,
     // Through a link the file it names is the image; writes replace that file, not the link. A
     // path that cannot be resolved is read as given, and the reader says what is wrong with it.
     std::error_code error;
-    std::string path = std::filesystem::canonical(givenPath, error).string();
-    if (error) {
-        path = givenPath;
+    std::string path = givenPath;
+    const std::filesystem::path canonical =
+        std::filesystem::canonical(pathFromUtf8(givenPath), error);
+    if (!error) {
+        path = utf8FromPath(canonical);
     }
     std::string readOnlyReason;
     // Locked before it is read, so that no other writer changes it in between.
     std::optional<ImageFileLock> lock;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        readOnlyReason = readOnlyReasonFor(path, status);
+    if (std::filesystem::is_regular_file(pathFromUtf8(path), error)) {
+        readOnlyReason = readOnlyReasonFor(path);
         if (readOnlyReason.empty()) {
             lock = ImageFileLock::take(path, holder, problem);
             if (!lock) {

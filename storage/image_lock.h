@@ -1,11 +1,12 @@
 // One writer at a time for an image file: the window that has it open, or zmutool changing it.
 //
-// The lock is a hidden file next to the image (".NAME.lock") held with flock(), so it also holds
-// across the renames that replace the image on every write. The file names its holder, so that a
-// second opener can be told who has the image; the kernel drops the lock when the holder ends,
-// however it ends.
+// The lock is a hidden file next to the image (".NAME.lock") held with flock() (LockFileEx on
+// Windows), so it also holds across the renames that replace the image on every write. The file
+// names its holder, so that a second opener can be told who has the image; the system drops the
+// lock when the holder ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,10 +30,19 @@ class ImageFileLock {
     static std::string lockPathFor(const std::string& imagePath);
 
   private:
-    ImageFileLock(int fd, std::string lockPath) : fd_(fd), lockPath_(std::move(lockPath)) {}
+    // The file descriptor, or on Windows the HANDLE; -1 for none on both.
+    static constexpr std::intptr_t kNoHandle = -1;
+
+    ImageFileLock(std::intptr_t handle, std::string lockPath)
+        : handle_(handle), lockPath_(std::move(lockPath)) {}
+    // The lock file's first line, as a second opener shows it.
+    static std::string holderLine(const std::string& holder, unsigned long processId,
+                                  const std::string& computer);
+    // Who holds the lock, from the lock file's bytes.
+    static std::string holderFromText(std::string text);
     void release();
 
-    int fd_ = -1;
+    std::intptr_t handle_ = kNoHandle;
     std::string lockPath_;
 };
 

@@ -7,17 +7,12 @@
 #include <filesystem>
 
 #include "link/Uusb.h"
+#include "link/platform_hid_backend.h"
 #include "tests/link/link_rig.h"
+#include "tests/link/real_link.h"
 
 namespace zmu::test {
 namespace {
-
-struct RealLink {
-    explicit RealLink(std::unique_ptr<HidBackend> b) : backend(std::move(b)) {}
-    std::unique_ptr<HidBackend> backend;
-    SteppingLinkClock clock;
-    Uusb link{*backend, clock};
-};
 
 bool hidapiInstalled() {
     auto probe = makeHidapiBackend();
@@ -35,7 +30,7 @@ std::size_t openDescriptors() {
 
 TEST(HidapiBackend, WithoutAnAdapterDiscoveryFindsNothingAndKeepsNoHandle) {
     if (!hidapiInstalled()) {
-        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+        GTEST_SKIP() << kPlatformHidLibraryName << " is not installed";
     }
     RealLink real(makeHidapiBackend());
     EXPECT_EQ(real.link.LoadHidLibrary(), LinkStatus::Ok);
@@ -76,7 +71,7 @@ TEST(HidapiBackend, LibraryWithoutTheEntryPointsFailsEveryCallSafely) {
 
 TEST(HidapiBackend, NoHandleIsNeverPassedToTheLibrary) {
     if (!hidapiInstalled()) {
-        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+        GTEST_SKIP() << kPlatformHidLibraryName << " is not installed";
     }
     RealLink real(makeHidapiBackend());
     real.backend->load();
@@ -90,7 +85,7 @@ TEST(HidapiBackend, NoHandleIsNeverPassedToTheLibrary) {
 
 TEST(HidapiBackend, RepeatedDiscoveryHoldsNoDescriptorsOrMemory) {
     if (!hidapiInstalled()) {
-        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+        GTEST_SKIP() << kPlatformHidLibraryName << " is not installed";
     }
     RealLink real(makeHidapiBackend());
     real.link.LoadHidLibrary();
@@ -111,7 +106,7 @@ TEST(HidapiBackend, RepeatedDiscoveryHoldsNoDescriptorsOrMemory) {
 // hid_exit: a backend that unloads the library without it loses that memory for good.
 TEST(HidapiBackend, UnloadingTheLibraryKeepsNoMemory) {
     if (!hidapiInstalled()) {
-        GTEST_SKIP() << kHidapiLibraryName << " is not installed";
+        GTEST_SKIP() << kPlatformHidLibraryName << " is not installed";
     }
     const auto loadEnumerateUnload = [] {
         auto backend = makeHidapiBackend();

@@ -2,6 +2,7 @@
 
 #include "codec/cp1251.h"
 #include "codec/zone_decoder.h"
+#include "storage/utf8_path.h"
 #include "storage/zone_state.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/dump_file_name.h"
@@ -27,8 +28,9 @@ int runDump(const Args& args, Io io) {
     }
     const CassetteImage& image = *read->image;
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
+    const fs::path folderPath = pathFromUtf8(folder);
+    fs::create_directories(folderPath, ec);
+    if (ec || !fs::is_directory(folderPath, ec)) {
         return reportError(io, kExitUsageOrFile, folder, "cannot be made a folder");
     }
 
@@ -44,8 +46,8 @@ int runDump(const Args& args, Io io) {
             mismatch = true;
             reportWarning(io, imagePath, "zone " + label + ": checksum mismatch");
         }
-        const std::string path =
-            (fs::path(folder) / dumpFileName(zone, names[static_cast<std::size_t>(zone)])).string();
+        const std::string path = utf8FromPath(
+            folderPath / pathFromUtf8(dumpFileName(zone, names[static_cast<std::size_t>(zone)])));
         const std::string text =
             decodeZoneText(image.zone(zone), kZoneFrames, 0, DecodeView::Sentences);
         if (!writeOutputFile(path, text, io)) {

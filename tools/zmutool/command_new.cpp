@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "storage/image_lock.h"
+#include "storage/utf8_path.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
@@ -16,13 +17,14 @@ int runNew(const Args& args, Io io) {
     }
     const std::string& imagePath = parsed->positional[0];
     std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(imagePath, ec));
+    const std::filesystem::path image = pathFromUtf8(imagePath);
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(image, ec));
     if (exists && !parsed->has("--force")) {
         return reportError(io, kExitUsageOrFile, imagePath,
                            "exists; left as it is (--force replaces it)");
     }
     std::optional<ImageFileLock> lock;
-    if (std::filesystem::is_regular_file(imagePath, ec)) {
+    if (std::filesystem::is_regular_file(image, ec)) {
         std::string whyNot;
         lock = ImageFileLock::take(imagePath, "zmutool new", whyNot);
         if (!lock) {

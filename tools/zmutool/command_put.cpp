@@ -8,6 +8,7 @@
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
 #include "storage/text_file.h"
+#include "storage/utf8_path.h"
 #include "storage/zone_image.h"
 #include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
@@ -92,7 +93,7 @@ int runPut(const Args& args, Io io) {
     }
 
     std::error_code ec;
-    const auto imageType = std::filesystem::status(imagePath, ec).type();
+    const auto imageType = std::filesystem::status(pathFromUtf8(imagePath), ec).type();
     if (imageType != std::filesystem::file_type::regular &&
         imageType != std::filesystem::file_type::not_found &&
         imageType != std::filesystem::file_type::directory) {

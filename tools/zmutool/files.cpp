@@ -1,12 +1,11 @@
 #include "tools/zmutool/files.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "storage/file_io.h"
 #include "storage/text_file.h"
+#include "storage/utf8_path.h"
 #include "tools/zmutool/exit_codes.h"
 
 namespace zmu::tool {
@@ -18,11 +17,12 @@ namespace {
 // An error line for a path that names no file to read; false when there is one.
 bool reportMissingInput(const std::string& path, Io io) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    const fs::path file = pathFromUtf8(path);
+    if (!fs::exists(file, ec)) {
         reportError(io, kExitUsageOrFile, path, "no such file");
         return true;
     }
-    if (fs::is_directory(path, ec)) {
+    if (fs::is_directory(file, ec)) {
         reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
         return true;
     }
@@ -32,14 +32,14 @@ bool reportMissingInput(const std::string& path, Io io) {
 bool replaceRegularFile(const std::string& path, std::string_view bytes, Io io) {
     std::error_code ec;
     std::string target = path;
-    if (fs::is_symlink(path, ec)) {
-        const fs::path resolved = fs::canonical(path, ec);
+    if (fs::is_symlink(pathFromUtf8(path), ec)) {
+        const fs::path resolved = fs::canonical(pathFromUtf8(path), ec);
         if (!ec) {
-            target = resolved.string();
+            target = utf8FromPath(resolved);
         }
     }
     // Renaming over a file needs only a writable folder; a file the user may not write stays.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+    if (fs::exists(pathFromUtf8(target), ec) && !canWriteFile(target)) {
         reportError(io, kExitUsageOrFile, path, "is not writable");
         return false;
     }
@@ -76,7 +76,7 @@ std::optional<ImageFileRead> readImageFile(const std::string& path, Io io) {
 bool writeOutputFile(const std::string& path, std::string_view bytes, Io io) {
     std::error_code ec;
     // Followed through links: /dev/stdout leads to a terminal or a pipe, which must stay one.
-    switch (fs::status(path, ec).type()) {
+    switch (fs::status(pathFromUtf8(path), ec).type()) {
         case fs::file_type::directory:
             reportError(io, kExitUsageOrFile, path, "is a folder, not a file");
             return false;
@@ -101,7 +101,7 @@ bool writeOutputFile(const std::string& path, std::string_view bytes, Io io) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
+    return fs::equivalent(pathFromUtf8(a), pathFromUtf8(b), ec) && !ec;
 }
 
 }  // namespace zmu::tool

@@ -2,7 +2,28 @@
 
 #include "tools/zmutool/commands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+// Images and extracts pass through standard input and output byte for byte: no CR before each
+// LF, no end at a Ctrl+Z. A console shows the UTF-8 messages as UTF-8.
+void useBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    useBinaryStandardStreams();
+#endif
     std::ios::sync_with_stdio(false);
     const zmu::tool::Args args(argv + 1, argv + argc);
     const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr});

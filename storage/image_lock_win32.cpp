@@ -1,0 +1,133 @@
+// The Windows half of the image lock: LockFileEx on the lock file.
+#include <windows.h>
+
+#include <array>
+#include <system_error>
+
+#include "storage/image_lock.h"
+#include "storage/utf8_path.h"
+
+namespace zmu {
+
+namespace {
+
+// A holder that ends its lock deletes the file, which stays "delete pending" until every handle
+// on it closes: an opener meanwhile cannot open it, or holds a lock on a file about to go, and
+// tries again a moment later.
+constexpr int kAttempts = 20;
+constexpr DWORD kRetryMilliseconds = 25;
+
+// Windows locks are mandatory: the locked byte lies far past the holder's name, which a second
+// opener reads.
+constexpr DWORD kLockedByteHigh = 0x40000000;
+
+OVERLAPPED lockedByte() {
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockedByteHigh;
+    return where;
+}
+
+std::string lockFileText(HANDLE file) {
+    std::array<char, 256> text{};
+    OVERLAPPED start{};
+    DWORD got = 0;
+    if (ReadFile(file, text.data(), static_cast<DWORD>(text.size() - 1), &got, &start) == 0) {
+        got = 0;
+    }
+    return std::string(text.data(), got);
+}
+
+bool deletePending(HANDLE file) {
+    FILE_STANDARD_INFO info{};
+    return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) != 0 &&
+           info.DeletePending != 0;
+}
+
+std::string utf8FromWide(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return {};
+    }
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.pop_back();  // the terminating zero
+    return utf8;
+}
+
+std::string computerName() {
+    std::array<wchar_t, MAX_COMPUTERNAME_LENGTH + 1> name{};
+    DWORD size = static_cast<DWORD>(name.size());
+    return GetComputerNameW(name.data(), &size) != 0 ? utf8FromWide(name.data()) : "this computer";
+}
+
+void writeHolder(HANDLE file, const std::string& text) {
+    // The lock holds all the same if this fails; only the holder's name would be missing.
+    OVERLAPPED start{};
+    DWORD written = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, &start);
+}
+
+std::string systemMessage(DWORD error) {
+    return std::system_category().message(static_cast<int>(error));
+}
+
+}  // namespace
+
+std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
+                                                 const std::string& holder, std::string& whyNot) {
+    const std::string lockPath = lockPathFor(imagePath);
+    DWORD openError = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            Sleep(kRetryMilliseconds);
+        }
+        const HANDLE file =
+            CreateFileW(pathFromUtf8(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            openError = GetLastError();
+            if (openError == ERROR_ACCESS_DENIED) {
+                continue;  // perhaps delete pending
+            }
+            break;
+        }
+        openError = ERROR_SUCCESS;
+        OVERLAPPED where = lockedByte();
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &where) == 0) {
+            const DWORD error = GetLastError();
+            whyNot =
+                error == ERROR_LOCK_VIOLATION
+                    ? "is open in " + holderFromText(lockFileText(file)) + "; close it there first"
+                    : "cannot be locked for writing (" + systemMessage(error) + ")";
+            CloseHandle(file);
+            return std::nullopt;
+        }
+        if (deletePending(file)) {
+            CloseHandle(file);
+            continue;
+        }
+        writeHolder(file, holderLine(holder, GetCurrentProcessId(), computerName()));
+        return ImageFileLock(reinterpret_cast<std::intptr_t>(file), lockPath);
+    }
+    whyNot = openError != ERROR_SUCCESS
+                 ? "cannot be locked for writing: the lock file " + lockPath +
+                       " cannot be created (" + systemMessage(openError) + ")"
+                 : "cannot be locked for writing: its lock file " + lockPath + " keeps changing";
+    return std::nullopt;
+}
+
+void ImageFileLock::release() {
+    if (handle_ == kNoHandle) {
+        return;
+    }
+    // Deleted while still held, so nobody takes a lock on a file that is about to go.
+    DeleteFileW(pathFromUtf8(lockPath_).c_str());
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kNoHandle;
+}
+
+}  // namespace zmu
