@@ -14,6 +14,7 @@
 #include "app/demo_cassette.h"
 #include "link/adapter_emulator.h"
 #include "session/cassette_session.h"
+#include "tests/storage/temp_dir.h"
 #include "tests/support/cassette_bytes.h"
 #include "tests/support/stepping_link_clock.h"
 
@@ -42,28 +43,7 @@ class TextAreaModel final : public CommandReporter {
     int progressCalls = 0;
 };
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zmu-session-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a temporary folder";
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempFolder = zmu::testing::TempDir;
 
 struct SessionRig {
     SessionRig() {

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An endless input is read only up to the limit: the command ends, with a message.
 TEST_F(ToolTest, EndlessInputsAreReadOnlyAsFarAsTheyCanMatter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/zero";
+#else
     const RunResult check = runTool({"check", "/dev/zero"});
     EXPECT_EQ(check.exitCode, 2);
     EXPECT_NE(check.err.find("/dev/zero: is larger than"), std::string::npos) << check.err;
@@ -62,9 +65,13 @@ TEST_F(ToolTest, EndlessInputsAreReadOnlyAsFarAsTheyCanMatter) {
     const RunResult list = runTool({"list", "/dev/zero"});
     EXPECT_EQ(list.exitCode, 0) << list.err;
     EXPECT_NE(list.out.find("180\t\tempty\n"), std::string::npos) << list.out;
+#endif
 }
 
 TEST_F(ToolTest, PutRefusesAnImageThatIsNotARegularFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/zero or /dev/null";
+#else
     const std::string program = writeFile("p.txt", "X1\r\n");
     for (const char* image : {"/dev/zero", "/dev/null"}) {
         const RunResult run = runTool({"put", image, "105", program});
@@ -72,6 +79,7 @@ TEST_F(ToolTest, PutRefusesAnImageThatIsNotARegularFile) {
         EXPECT_EQ(run.err, std::string("zmutool: ") + image +
                                ": is not a regular file; put rewrites an image file in place\n");
     }
+#endif
 }
 
 }  // namespace
