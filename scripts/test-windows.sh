@@ -16,13 +16,9 @@ scripts/wine-run.sh cmd /c exit
 cmake --build "$build" -j "$(nproc)"
 built=$SECONDS
 
-# One wine server for the whole run, rather than one started and stopped per test.
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zmu-wine} "$wineserver" -p
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 tested=$SECONDS
 
 scripts/compare-zmutool-windows.sh "$linux_build" "$build"
 scripts/package-windows.sh "$build"
-WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zmu-wine} "$wineserver" -k || true
 echo "test-windows: cross-build $((built - started)) s, tests under wine $((tested - built)) s"

@@ -45,8 +45,9 @@ struct OutputCommand {
     std::vector<std::string> args;  // OUT stands for the output path, IMAGE for the image
 };
 
-std::vector<std::string> argsFor(const OutputCommand& command, const std::string& image,
-                                 const std::string& out) {
+[[maybe_unused]] std::vector<std::string> argsFor(const OutputCommand& command,
+                                                  const std::string& image,
+                                                  const std::string& out) {
     std::vector<std::string> args;
     for (const std::string& arg : command.args) {
         args.push_back(arg == "OUT" ? out : arg == "IMAGE" ? image : arg);
