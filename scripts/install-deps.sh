@@ -12,6 +12,8 @@ packages=(
   clang-format lintian desktop-file-utils appstream shared-mime-info man-db file
   # The fuzz targets: clang with libFuzzer.
   clang
+  # The Windows build and its tests: mingw-w64, GoogleTest's sources for it, wine to run them.
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 # For the screenshot script and running the window without a display.
 if [[ "${ZMU_WITH_XVFB:-0}" == 1 ]]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything with warnings as errors, runs every test, then builds
 # the .deb from the same build and checks it; then the sanitizer build's tests and a short run of
-# every fuzz target, in build folders of their own. Usage: scripts/test.sh [build-dir]
+# every fuzz target, and the Windows cross-build with its tests under wine, in build folders of
+# their own. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -14,3 +15,4 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(np
 scripts/check-package.sh "$build"
 scripts/sanitize.sh "$build-asan"
 scripts/fuzz.sh 20 "$build-fuzz"
+scripts/test-windows.sh "$build" "$build-win"

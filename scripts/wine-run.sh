@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine, quietly, in a wine prefix of its own in the user's cache
-# (made once, on the first run, reused after). The build's CMAKE_CROSSCOMPILING_EMULATOR.
+# (made on the first run, reused after). The build's CMAKE_CROSSCOMPILING_EMULATOR.
 # Usage: scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
 export WINEDEBUG=-all
@@ -11,16 +11,21 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-# Parallel test runs share the prefix: the first one makes it while the others wait.
-if [[ ! -f "$WINEPREFIX/.zmu-ready" ]]; then
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [[ ! -f "$WINEPREFIX/.zmu-ready" ]]; then
-      "$wine" wineboot --init >/dev/null 2>&1
-      "$wineserver" -w
-      touch "$WINEPREFIX/.zmu-ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
+# Wine's own background programs (services.exe and the like) start with the first program and
+# keep its standard output open as long as the wine server runs: started by a test, they would keep
+# ctest waiting for that test's output to end. So the server is started here, kept for a minute
+# after its last program, and those programs booted with no output; parallel runs wait for that.
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  if [[ ! -f "$WINEPREFIX/.zmu-ready" ]]; then
+    "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    "$wineserver" -w 9>&-
+    touch "$WINEPREFIX/.zmu-ready"
+  fi
+  # Nothing that outlives this script keeps its output or the lock open.
+  if "$wineserver" -p 60 </dev/null >/dev/null 2>&1 9>&-; then  # 2 when a server already runs
+    "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$WINEPREFIX.lock"
 exec "$wine" "$@"

@@ -1,6 +1,7 @@
 // The Windows half of file_io: wide names, FlushFileBuffers and MoveFileExW.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -63,6 +64,13 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
+// The temporary file goes into the target's folder, which a bare file name leaves unnamed.
+fs::path absolutePath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(pathFromUtf8(path), error);
+    return error ? pathFromUtf8(path) : absolute;
+}
+
 }  // namespace
 
 std::FILE* openFile(const std::string& path, const char* mode) {
@@ -76,7 +84,7 @@ bool canWriteFile(const std::string& path) {
 }
 
 bool canCreateFileAt(const std::string& path) {
-    const fs::path target = fs::absolute(pathFromUtf8(path));
+    const fs::path target = absolutePath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
@@ -95,7 +103,7 @@ bool canCreateFileAt(const std::string& path) {
 
 bool replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::function<bool()>& beforeRename) {
-    const fs::path target = fs::absolute(pathFromUtf8(path));
+    const fs::path target = absolutePath(path);
     fs::path tempPath;
     Handle file(createTemporaryNextTo(target, tempPath));
     if (!file.valid()) {

@@ -236,32 +236,24 @@ class ZoneWriteCommand final : public MatrixCommand {
 // replaces its files through fsync, and the matrix saves thousands of times.
 class MemoryFolder {
   public:
-    MemoryFolder() {
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "zmu-fault-matrix-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a temporary folder";
-        }
-        path_ = pattern;
-    }
-    ~MemoryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
+    MemoryFolder() : dir_(base()) {}
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
     // How many files the folder holds.
     long fileCount() const {
-        return std::distance(std::filesystem::directory_iterator(path_),
+        return std::distance(std::filesystem::directory_iterator(dir_.path()),
                              std::filesystem::directory_iterator{});
     }
 
   private:
-    std::filesystem::path path_;
+    static std::filesystem::path base() {
+        std::error_code error;
+        return std::filesystem::is_directory("/dev/shm", error)
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
+    }
+
+    zmu::testing::TempDir dir_;
 };
 
 class SaveCommand final : public MatrixCommand {

@@ -15,6 +15,7 @@
 #include "session/cassette_controller.h"
 #include "session/cassette_session.h"
 #include "session/demo_cassette.h"
+#include "tests/storage/temp_dir.h"
 #include "tests/support/cassette_bytes.h"
 #include "tests/support/stepping_link_clock.h"
 
@@ -43,28 +44,7 @@ class TextAreaModel final : public CommandReporter {
     int progressCalls = 0;
 };
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zmu-session-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a temporary folder";
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempFolder = zmu::testing::TempDir;
 
 // Plugs the adapter in with a formatted cassette inserted and lets the session find it.
 inline void connectFormattedCassette(AdapterEmulator& adapter, CassetteSession& session) {

@@ -1,7 +1,9 @@
 #include "storage/file_io.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -63,11 +65,31 @@ TEST(OutputFile, WritesPiecesAndReportsSuccess) {
 }
 
 TEST(OutputFile, FullDiskIsReportedByClose) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full; FileSizeLimit stands in for a full disk";
+#endif
     OutputFile out;
     ASSERT_TRUE(out.create("/dev/full"));
     out.append(std::string(100, 'x'));  // may only fill the stream's buffer
     EXPECT_FALSE(out.close());
     EXPECT_TRUE(out.failed());
+}
+
+// The stand-in for a full disk on Windows: every write path honours it, and lifting it ends it.
+TEST(FileSizeLimitForTests, FailsEveryWriteThatWouldPassItUntilLifted) {
+    TempDir dir;
+    setFileSizeLimitForTests(10);
+    OutputFile out;
+    ASSERT_TRUE(out.create(dir.file("out")));
+    EXPECT_TRUE(out.append("0123456789"));
+    EXPECT_FALSE(out.append("x"));
+    EXPECT_FALSE(out.close());
+    EXPECT_FALSE(replaceFileAtomically(dir.file("replaced"), "0123456789x"));
+    EXPECT_TRUE(replaceFileAtomically(dir.file("kept"), "0123456789"));
+    setFileSizeLimitForTests(std::nullopt);
+    EXPECT_TRUE(replaceFileAtomically(dir.file("replaced"), "0123456789x"));
+    EXPECT_EQ(readWholeFile(dir.file("replaced")), "0123456789x");
+    EXPECT_EQ(entriesIn(dir.path()), 3u);  // out, kept, replaced: no temporary file
 }
 
 TEST(OutputFile, FileThatCannotBeCreatedFailsAndSoDoesWritingToIt) {
@@ -92,12 +114,16 @@ TEST(ReplaceFileAtomically, ReplacesTheFileKeepingItsPermissions) {
     TempDir dir;
     const std::string path = dir.file("image.zmu");
     writeFile(path, "old contents");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+#endif
     ASSERT_TRUE(replaceFileAtomically(path, std::string("new\0bytes", 9)));
     EXPECT_EQ(readWholeFile(path), std::string("new\0bytes", 9));
+#ifndef _WIN32  // Windows files have no permission bits
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
     EXPECT_EQ(entriesIn(dir.path()), 1u);  // no temporary file left
 }
 
@@ -147,6 +173,9 @@ using zmu::testing::TempDir;
 
 // A FIFO cannot be replaced by renaming: what is written goes to whoever reads it.
 TEST(WriteIntoExistingFile, FifoGetsTheBytesAndStaysAFifo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     TempDir dir;
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -158,9 +187,13 @@ TEST(WriteIntoExistingFile, FifoGetsTheBytesAndStaysAFifo) {
     EXPECT_EQ(received, bytes);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+#endif
 }
 
 TEST(WriteIntoExistingFile, DevicesAreWrittenAndAFullOneFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null or /dev/full";
+#endif
     EXPECT_TRUE(writeIntoExistingFile("/dev/null", "bytes"));
     EXPECT_FALSE(writeIntoExistingFile("/dev/full", "bytes"));
 }

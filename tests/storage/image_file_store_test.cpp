@@ -1,10 +1,8 @@
 // An image file standing for the cassette: what it refuses, what it serves and how it writes back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,8 @@
 #include "storage/image_listing.h"
 #include "storage/image_lock.h"
 #include "tests/storage/temp_dir.h"
+#include "tests/support/child_run.h"
+#include "tests/support/process_id.h"
 
 namespace zmu {
 namespace {
@@ -21,14 +21,14 @@ namespace {
 using Block = ImageFileStore::Block;
 
 std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(pathFromUtf8(path), std::ios::binary) << bytes;
 }
 
 // Files are compared without printing them: an image is 330 kB.
@@ -263,7 +263,7 @@ TEST_F(ImageFileStoreTest, WhileOpenTheFileIsLockedInTheHoldersName) {
         ImageFileStore store = openStore(path);
         std::string whyNot;
         EXPECT_FALSE(ImageFileLock::take(path, "zmutool put", whyNot));
-        EXPECT_NE(whyNot.find("is open in zmu (process " + std::to_string(::getpid())),
+        EXPECT_NE(whyNot.find("is open in zmu (process " + std::to_string(test::thisProcessId())),
                   std::string::npos)
             << whyNot;
         std::string problem;
@@ -280,28 +280,23 @@ TEST_F(ImageFileStoreTest, WhileOpenTheFileIsLockedInTheHoldersName) {
 }
 
 TEST_F(ImageFileStoreTest, AWriteBackKilledBeforeItsRenameLeavesTheOldImageWhole) {
-    const std::string path = writeImage("a.zmu", sampleImage());
-    const std::string before = readBytes(path);
-    ImageFileStore store = openStore(path);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (!test::childPart().empty()) {  // the writer that dies: the image's path is its part
+        ImageFileStore store = openStore(test::childPart());
         // The new file is complete and synced; the process dies where a crash would.
         store.setBeforeRename([] {
-            ::_exit(42);
+            std::_Exit(42);
             return true;
         });
         writeThrough(store, zoneFirstBlock(3), filledBlock(0xEE));
-        ::_exit(1);
+        std::_Exit(1);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42);
+    const std::string path = writeImage("a.zmu", sampleImage());
+    const std::string before = readBytes(path);
+    ASSERT_EQ(test::runChildTest(test::currentTestName(), path), 42);
     EXPECT_TRUE(sameBytes(readBytes(path), before));
 
-    // The parent's next change goes in on top of the old content, without the lost one.
+    // The next change goes in on top of the old content, without the lost one.
+    ImageFileStore store = openStore(path);
     ASSERT_TRUE(writeThrough(store, zoneFirstBlock(4), filledBlock(0x11)));
     CassetteImage expected = sampleImage();
     std::fill_n(reinterpret_cast<std::uint8_t*>(expected.zone(4).data()), kBlockBytes,
@@ -332,6 +327,9 @@ TEST_F(ImageFileStoreTest, AnAbandonedWriteBackFailsAndLeavesFileAndBlockAsTheyW
 TEST_F(ImageFileStoreTest, AnImageOpenedThroughALinkIsWrittenWhereTheLinkPoints) {
     const std::string path = writeImage("a.zmu", sampleImage());
     const std::string link = dir_.file("link.zmu");
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: wine cannot make them, Windows only with a privilege";
+#endif
     std::filesystem::create_symlink(path, link);
     ImageFileStore store = openStore(link);
     ASSERT_TRUE(writeThrough(store, 0, filledBlock(3)));

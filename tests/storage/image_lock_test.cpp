@@ -1,12 +1,13 @@
 // The lock that keeps a second writer off an image file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "storage/image_lock.h"
 #include "tests/storage/temp_dir.h"
+#include "tests/support/child_run.h"
+#include "tests/support/process_id.h"
 
 namespace zmu {
 namespace {
@@ -20,7 +21,9 @@ TEST(ImageFileLock, ASecondTakerIsToldWhoHoldsItUntilItIsReleased) {
     EXPECT_TRUE(std::filesystem::exists(dir.file(".a.zmu.lock")));
 
     EXPECT_FALSE(ImageFileLock::take(image, "zmutool put", whyNot));
-    EXPECT_EQ(whyNot.rfind("is open in zmu (process " + std::to_string(::getpid()) + " on ", 0), 0u)
+    EXPECT_EQ(whyNot.rfind(
+                  "is open in zmu (process " + std::to_string(test::thisProcessId()) + " on ", 0),
+              0u)
         << whyNot;
 
     first.reset();
@@ -29,18 +32,14 @@ TEST(ImageFileLock, ASecondTakerIsToldWhoHoldsItUntilItIsReleased) {
 }
 
 TEST(ImageFileLock, AHolderThatDiesReleasesIt) {
+    if (!test::childPart().empty()) {  // the holder: the image's path is its part
+        std::string whyNot;
+        std::optional<ImageFileLock> held = ImageFileLock::take(test::childPart(), "zmu", whyNot);
+        std::_Exit(held ? 0 : 1);  // ends without releasing, as a crash would
+    }
     testing::TempDir dir;
     const std::string image = dir.file("a.zmu");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string whyNot;
-        std::optional<ImageFileLock> held = ImageFileLock::take(image, "zmu", whyNot);
-        ::_exit(held ? 0 : 1);  // ends without releasing, as a crash would
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(test::runChildTest(test::currentTestName(), image), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file(".a.zmu.lock")));  // left behind
     std::string whyNot;
     EXPECT_TRUE(ImageFileLock::take(image, "zmu", whyNot)) << whyNot;
@@ -54,6 +53,9 @@ TEST(ImageFileLock, EveryNameOfTheImageLeadsToOneLock) {
     std::optional<ImageFileLock> held = ImageFileLock::take(image, "zmu", whyNot);
     ASSERT_TRUE(held) << whyNot;
     EXPECT_FALSE(ImageFileLock::take(dir.file("sub/../sub/./a.zmu"), "zmutool put", whyNot));
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: wine cannot make them, Windows only with a privilege";
+#endif
     std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("alias"));
     EXPECT_FALSE(ImageFileLock::take(dir.file("alias/a.zmu"), "zmutool put", whyNot));
 }

@@ -128,7 +128,11 @@ TEST_F(ReadProgramTextFile, LargerFileIsRefusedWithNoBytes) {
 
 // An endless device is read no further than the limit.
 TEST_F(ReadProgramTextFile, EndlessDeviceIsReadOnlyUpToTheLimit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/zero";
+#else
     EXPECT_EQ(readProgramTextFile("/dev/zero").problem, TextFileProblem::TooLarge);
+#endif
 }
 
 TEST_F(ReadProgramTextFile, BinaryFileIsRefusedNamingTheByte) {

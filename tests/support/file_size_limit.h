@@ -1,12 +1,31 @@
 // A disk that fills up, for tests: while it lives, the process may write no file larger than the
-// limit, and a write past it fails (SIGXFSZ ignored) as on a full disk.
+// limit, and a write past it fails as on a full disk. On Linux it is the kernel's file size limit
+// (SIGXFSZ ignored); Windows has none, and there the file functions' own limit for tests stands in.
 #pragma once
 
+#include <cstdint>
+
+#ifdef _WIN32
+#include "storage/file_io.h"
+#else
 #include <sys/resource.h>
 
 #include <csignal>
+#endif
 
 namespace zmu::test {
+
+#ifdef _WIN32
+
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::uint64_t bytes) { setFileSizeLimitForTests(bytes); }
+    ~FileSizeLimit() { setFileSizeLimitForTests(std::nullopt); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+#else
 
 class FileSizeLimit {
   public:
@@ -28,5 +47,7 @@ class FileSizeLimit {
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+#endif
 
 }  // namespace zmu::test

@@ -35,6 +35,9 @@ TEST_F(ControlCharacters, InANameGivenToPutAreRefused) {
 }
 
 TEST_F(ControlCharacters, InTheFileNameThatWouldNameTheZoneAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses control characters in file names";
+#endif
     const std::string image = readFile("c.zmu");
     const std::string program = writeFile("VAL\n12.TXT", "X1\r\n");
     const RunResult run = runTool({"put", path("c.zmu"), "105", program});

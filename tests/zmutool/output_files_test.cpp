@@ -1,9 +1,11 @@
 // -o and --force: a regular file is replaced whole; a FIFO or a character device is written to and
 // stays what it is; anything else is refused and left alone.
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -43,8 +45,9 @@ struct OutputCommand {
     std::vector<std::string> args;  // OUT stands for the output path, IMAGE for the image
 };
 
-std::vector<std::string> argsFor(const OutputCommand& command, const std::string& image,
-                                 const std::string& out) {
+[[maybe_unused]] std::vector<std::string> argsFor(const OutputCommand& command,
+                                                  const std::string& image,
+                                                  const std::string& out) {
     std::vector<std::string> args;
     for (const std::string& arg : command.args) {
         args.push_back(arg == "OUT" ? out : arg == "IMAGE" ? image : arg);
@@ -56,6 +59,9 @@ const OutputCommand kExtract{"extract", {"extract", "IMAGE", "105", "-o", "OUT"}
 const OutputCommand kNew{"new", {"new", "--force", "OUT"}};
 
 TEST_F(OutputFiles, FifoIsWrittenToAndStaysAFifo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const OutputCommand& command : {kExtract, kNew}) {
@@ -68,9 +74,13 @@ TEST_F(OutputFiles, FifoIsWrittenToAndStaysAFifo) {
         }
         EXPECT_TRUE(fs::is_fifo(fifo)) << command.name;
     }
+#endif
 }
 
 TEST_F(OutputFiles, CharacterDeviceIsWrittenToAndStaysADevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null or /dev/full";
+#else
     for (const OutputCommand& command : {kExtract, kNew}) {
         const RunResult run = runTool(argsFor(command, path("c.zmu"), "/dev/null"));
         EXPECT_EQ(run.exitCode, 0) << command.name << ": " << run.err;
@@ -80,11 +90,15 @@ TEST_F(OutputFiles, CharacterDeviceIsWrittenToAndStaysADevice) {
         EXPECT_EQ(full.exitCode, 2) << command.name;
         EXPECT_NE(full.err.find("/dev/full: cannot be written"), std::string::npos) << full.err;
     }
+#endif
 }
 
 // What /dev/stdout is: a link to the process's descriptor 1, here a pipe. Replacing the link with
 // a file would lose the output and, as root, break /dev/stdout for every program.
 TEST_F(OutputFiles, LinkToStandardOutputWritesIntoThePipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /proc/self/fd links";
+#else
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const std::string link = path("stdout");
@@ -104,9 +118,13 @@ TEST_F(OutputFiles, LinkToStandardOutputWritesIntoThePipe) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(received, kZoneText);
     EXPECT_TRUE(fs::is_symlink(link));
+#endif
 }
 
 TEST_F(OutputFiles, SocketIsRefusedAndLeftAsItIs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no sockets in the file system";
+#else
     const std::string socketPath = path("sock");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -123,15 +141,20 @@ TEST_F(OutputFiles, SocketIsRefusedAndLeftAsItIs) {
         EXPECT_TRUE(fs::is_socket(socketPath)) << command.name;
     }
     ::close(fd);
+#endif
 }
 
 TEST_F(OutputFiles, RegularFileIsReplacedWholeThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: wine cannot make them, Windows only with a privilege";
+#else
     writeFile("old.txt", std::string(100000, 'o'));
     fs::create_symlink(path("old.txt"), path("link.txt"));
     const RunResult run = runTool(argsFor(kExtract, path("c.zmu"), path("link.txt")));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readFile("old.txt"), kZoneText);
     EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+#endif
 }
 
 }  // namespace

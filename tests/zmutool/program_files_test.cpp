@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An endless input is read only up to the limit, or not at all: the command ends, with a message.
 TEST_F(ToolTest, EndlessInputsAreReadOnlyAsFarAsTheyCanMatter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/zero";
+#else
     const RunResult check = runTool({"check", "/dev/zero"});
     EXPECT_EQ(check.exitCode, 2);
     EXPECT_NE(check.err.find("/dev/zero: is larger than"), std::string::npos) << check.err;
@@ -63,9 +66,13 @@ TEST_F(ToolTest, EndlessInputsAreReadOnlyAsFarAsTheyCanMatter) {
     EXPECT_EQ(list.exitCode, 2);
     EXPECT_EQ(list.err, "zmutool: /dev/zero: is not a plain file\n");
     EXPECT_EQ(list.out, "");
+#endif
 }
 
 TEST_F(ToolTest, PutRefusesAnImageThatIsNotARegularFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/zero or /dev/null";
+#else
     const std::string program = writeFile("p.txt", "X1\r\n");
     for (const char* image : {"/dev/zero", "/dev/null"}) {
         const RunResult run = runTool({"put", image, "105", program});
@@ -73,6 +80,7 @@ TEST_F(ToolTest, PutRefusesAnImageThatIsNotARegularFile) {
         EXPECT_EQ(run.err, std::string("zmutool: ") + image +
                                ": is not a regular file; put rewrites an image file in place\n");
     }
+#endif
 }
 
 }  // namespace

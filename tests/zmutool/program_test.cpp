@@ -1,25 +1,59 @@
 // The built program, run as a shell runs it: exit statuses and bytes on standard output.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "storage/file_io.h"
+#include "storage/utf8_path.h"
 #include "tests/storage/temp_dir.h"
 
 namespace {
+
+#ifdef _WIN32
+// The program beside this test program's folder, as Windows names it (the build's own path is a
+// Linux one under wine).
+std::string programPath() {
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+    return zmu::utf8FromPath(std::filesystem::path(self).parent_path() /
+                             zmu::pathFromUtf8(ZMUTOOL_PROGRAM_FROM_TESTS));
+}
+
+// std::system gives the exit status itself; a crash is an exception code above 0xC0000000.
+bool exitedNormally(int status) {
+    return static_cast<unsigned>(status) < 0xC0000000u;
+}
+int exitStatus(int status) {
+    return status;
+}
+#else
+std::string programPath() {
+    return ZMUTOOL_PROGRAM;
+}
+bool exitedNormally(int status) {
+    return WIFEXITED(status);
+}
+int exitStatus(int status) {
+    return WEXITSTATUS(status);
+}
+#endif
 
 class Program : public ::testing::Test {
   protected:
     // Runs zmutool with the given arguments (already quoted for the shell), standard output and
     // standard error to files of this test; returns the exit status.
     int run(const std::string& arguments, const std::string& shellPrefix = "") {
-        const std::string command = shellPrefix + std::string(ZMUTOOL_PROGRAM) + " " + arguments +
-                                    " >" + file("stdout") + " 2>" + file("stderr");
+        const std::string command = shellPrefix + programPath() + " " + arguments + " >" +
+                                    file("stdout") + " 2>" + file("stderr");
         const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status)) << command;  // never a crash
-        return WEXITSTATUS(status);
+        EXPECT_TRUE(exitedNormally(status)) << command;  // never a crash
+        return exitStatus(status);
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
     std::string read(const std::string& name) const {
@@ -66,24 +100,46 @@ TEST_F(Program, DataFaultsExitOneAndUsageOrFileErrorsExitTwo) {
     EXPECT_NE(read("stdout").find("Usage: zmutool put"), std::string::npos);
 }
 
+// Names in any language arrive whole as arguments, and standard output carries the text's bytes
+// as they are: CR LF stays CR LF.
+TEST_F(Program, ACyrillicFileNameIsFoundAndStandardOutputKeepsEveryByte) {
+    ASSERT_EQ(run("new " + file("c.zmu")), 0);
+    write("ВАЛ.txt", "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n");
+    EXPECT_EQ(run("put " + file("c.zmu") + " 105 " + file("ВАЛ.txt")), 0) << read("stderr");
+    EXPECT_EQ(run("list " + file("c.zmu")), 0);
+    EXPECT_NE(read("stdout").find("105\tВАЛ\tok\n"), std::string::npos) << read("stdout");
+    EXPECT_EQ(run("extract " + file("c.zmu") + " 105"), 0);
+    EXPECT_EQ(read("stdout"), "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n");
+    EXPECT_EQ(run("extract " + file("c.zmu") + " 105 -o " + file("Деталь.txt")), 0);
+    EXPECT_EQ(read("Деталь.txt"), "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n");
+}
+
 TEST_F(Program, OutputThatCannotBeWrittenIsNotSuccess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#else
     ASSERT_EQ(run("new " + file("c.zmu")), 0);
     const std::string command =
         std::string(ZMUTOOL_PROGRAM) + " list " + file("c.zmu") + " >/dev/full 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+#endif
 }
 
 // /dev/stdout is a link to the descriptor of the standard output, here a pipe: the text goes down
 // the pipe and the link stays (replacing it, as root, would break it for every program).
 TEST_F(Program, OutputToDevStdoutGoesDownThePipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/stdout";
+#else
     ASSERT_EQ(run("new " + file("c.zmu")), 0);
     const std::string command = std::string(ZMUTOOL_PROGRAM) + " extract " + file("c.zmu") +
                                 " 101 -o /dev/stdout | cat >" + file("piped");
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read("piped"), "%0\r\n^\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+#endif
 }
 
 // Every input is read only as far as it can matter: a 3 GB file holding an image and then nothing
@@ -91,6 +147,9 @@ TEST_F(Program, OutputToDevStdoutGoesDownThePipe) {
 TEST_F(Program, HugeFilesAreNotReadWhole) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows's command shell has no memory limit for a program (ulimit -v)";
 #endif
     const auto runLimited = [this](const std::string& arguments) {
         return run(arguments, "ulimit -v 400000; ");

@@ -135,6 +135,9 @@ TEST_F(PutCommand, ImageWithOtherDataAfterTheCatalogIsNotRewritten) {
 }
 
 TEST_F(PutCommand, ImageReachedThroughALinkIsReplacedWhereItLies) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: wine cannot make them, Windows only with a privilege";
+#endif
     writeImage("c.zmu", imageWithOwnWords());
     std::filesystem::create_symlink(path("c.zmu"), path("link.zmu"));
     ASSERT_EQ(runTool({"put", path("link.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")}).exitCode,
