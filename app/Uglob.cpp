@@ -100,7 +100,10 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
         lockControls();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     };
-    runner_.onJobEnded = [] { QGuiApplication::restoreOverrideCursor(); };
+    runner_.onJobEnded = [this](const std::function<void()>& continueCommand) {
+        QGuiApplication::restoreOverrideCursor();
+        continueActivity(continueCommand);
+    };
     buildControls();
     wireControls();
 
@@ -475,22 +478,38 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (busy()) {
         return;
     }
-    activity_ = Activity::Command;
-    // No tick while a command holds the link and the buffers.
-    const bool timerWasRunning = Timer1->isActive();
+    beginActivity(Activity::Command);
+    continueActivity(handler);
+}
+
+void TForm1::beginActivity(Activity activity) {
+    activity_ = activity;
+    // No tick while a command or a tick holds the link and the buffers.
+    timerWasRunning_ = Timer1->isActive();
     Timer1->stop();
+}
+
+void TForm1::continueActivity(const std::function<void()>& step) {
     try {
-        handler();
+        step();
     } catch (const std::exception& error) {
         // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
         showException(fromCp1251(error.what()));
     } catch (...) {
         showException(QStringLiteral("Unknown error"));
     }
-    // A command may have learned or changed the names, also one that failed.
-    showNames();
+    if (!runner_.jobRunning()) {
+        endActivity();
+    }
+}
+
+void TForm1::endActivity() {
+    if (activity_ == Activity::Command) {
+        // A command may have learned or changed the names, also one that failed.
+        showNames();
+    }
     unlockControls();
-    if (timerWasRunning) {
+    if (timerWasRunning_) {
         Timer1->start();
     }
     activity_ = Activity::Idle;
@@ -561,26 +580,20 @@ void TForm1::Timer1Timer() {
     if (busy()) {
         return;
     }
-    activity_ = Activity::Tick;
-    const bool timerWasRunning = Timer1->isActive();
-    Timer1->stop();
-    try {
+    beginActivity(Activity::Tick);
+    continueActivity([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();
         showIndicators({IndicatorColour::Red, IndicatorColour::Red});
+        const auto showState = [this, state = tick.state] {
+            showIndicators(indicatorColours(state));
+        };
         if (tick.cassetteBecameReady) {
-            ReadCatalog();
+            ReadCatalog(showState);
+        } else {
+            showState();
         }
-        showIndicators(indicatorColours(tick.state));
-    } catch (const std::exception& error) {
-        showException(fromCp1251(error.what()));
-    }
-    unlockControls();
-    if (timerWasRunning) {
-        Timer1->start();
-    }
-    activity_ = Activity::Idle;
-    closeIfPending();
+    });
 }
 
 void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
@@ -637,13 +650,21 @@ void TForm1::showFileError(const char* what, const QString& fileName) {
 
 // --- Catalog -------------------------------------------------------------------------------------
 
-void TForm1::ReadCatalog() {
-    const CatalogRead read =
-        onWorker([this](CommandReporter& reporter) { return controller_.readCatalog(reporter); });
-    if (read.status != LinkStatus::Ok) {
-        ShowLinkError(read.status);
+void TForm1::ReadCatalog(std::function<void()> andThen) {
+    if (!busy()) {
+        runCommand([this, andThen] { ReadCatalog(andThen); });
+        return;
     }
-    showNames();
+    onWorker([this](CommandReporter& reporter) { return controller_.readCatalog(reporter); },
+             [this, andThen](const CatalogRead& read) {
+                 if (read.status != LinkStatus::Ok) {
+                     ShowLinkError(read.status);
+                 }
+                 showNames();
+                 if (andThen) {
+                     andThen();
+                 }
+             });
 }
 
 void TForm1::showNames() {
