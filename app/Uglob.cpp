@@ -391,20 +391,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (busy()) {
         // Closing under a transfer would close the link beneath it and leave a zone or the
         // catalog half written: the window closes when the work ends.
-        closePending_ = true;
+        activity_.closeAsked = true;
         event->ignore();
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
     event->accept();
-}
-
-void TForm1::closeIfPending() {
-    if (closePending_ && !busy()) {
-        closePending_ = false;
-        close();
-    }
 }
 
 // --- Captions ------------------------------------------------------------------------------------
@@ -478,14 +471,15 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (busy()) {
         return;
     }
-    beginActivity(Activity::Command);
+    beginActivity(Activity::Kind::Command);
     continueActivity(handler);
 }
 
-void TForm1::beginActivity(Activity activity) {
-    activity_ = activity;
+void TForm1::beginActivity(Activity::Kind kind) {
+    activity_ = Activity{};
+    activity_.kind = kind;
+    activity_.timerWasRunning = Timer1->isActive();
     // No tick while a command or a tick holds the link and the buffers.
-    timerWasRunning_ = Timer1->isActive();
     Timer1->stop();
 }
 
@@ -504,16 +498,19 @@ void TForm1::continueActivity(const std::function<void()>& step) {
 }
 
 void TForm1::endActivity() {
-    if (activity_ == Activity::Command) {
+    if (activity_.kind == Activity::Kind::Command) {
         // A command may have learned or changed the names, also one that failed.
         showNames();
     }
     unlockControls();
-    if (timerWasRunning_) {
+    if (activity_.timerWasRunning) {
         Timer1->start();
     }
-    activity_ = Activity::Idle;
-    closeIfPending();
+    const bool closeAsked = activity_.closeAsked;
+    activity_ = Activity{};
+    if (closeAsked) {
+        close();
+    }
 }
 
 void TForm1::showException(const QString& message) {
@@ -525,11 +522,11 @@ std::array<QWidget*, 9> TForm1::commandControls() const {
 }
 
 void TForm1::lockControls() {
-    if (controlsLocked_) {
+    if (activity_.controlsLocked) {
         return;
     }
-    controlsLocked_ = true;
-    focusBeforeLock_ = QApplication::focusWidget();
+    activity_.controlsLocked = true;
+    activity_.focusBeforeLock = QApplication::focusWidget();
     // Disabled controls drop the clicks and keys that arrive while the command runs. The text
     // area stays scrollable and selectable.
     for (QWidget* control : commandControls()) {
@@ -539,19 +536,19 @@ void TForm1::lockControls() {
 }
 
 void TForm1::unlockControls() {
-    if (!controlsLocked_) {
+    if (!activity_.controlsLocked) {
         return;
     }
-    controlsLocked_ = false;
+    activity_.controlsLocked = false;
     for (QWidget* control : commandControls()) {
         control->setEnabled(true);
     }
     mtext->setReadOnly(false);
     // Disabling moved the focus on; it goes back where it was unless the command moved it.
-    if (focusBeforeLock_ && QApplication::focusWidget() != mtext) {
-        focusBeforeLock_->setFocus();
+    if (activity_.focusBeforeLock && QApplication::focusWidget() != mtext) {
+        activity_.focusBeforeLock->setFocus();
     }
-    focusBeforeLock_.clear();
+    activity_.focusBeforeLock.clear();
 }
 
 // --- What commands report --------------------------------------------------------------------
@@ -580,7 +577,7 @@ void TForm1::Timer1Timer() {
     if (busy()) {
         return;
     }
-    beginActivity(Activity::Tick);
+    beginActivity(Activity::Kind::Tick);
     continueActivity([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();

@@ -127,11 +127,11 @@ class TForm1 : public QWidget, private CommandReporter {
     // What the view shows.
     int langFlag = 1;
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    bool commandRunning() const { return activity_ == Activity::Command; }
+    bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
     // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return activity_ != Activity::Idle; }
+    bool busy() const { return activity_.kind != Activity::Kind::Idle; }
     // True while a command's device work holds the controls disabled.
-    bool controlsLocked() const { return controlsLocked_; }
+    bool controlsLocked() const { return activity_.controlsLocked; }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
     std::vector<std::string> memoLines() const;
@@ -157,8 +157,16 @@ class TForm1 : public QWidget, private CommandReporter {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What holds the link and the buffers: nothing, a command or a tick of the link monitor.
-    enum class Activity { Idle, Command, Tick };
+    // What holds the link and the buffers (nothing, a command or a tick of the link monitor), and
+    // what its end undoes or carries out. It starts afresh with each activity.
+    struct Activity {
+        enum class Kind { Idle, Command, Tick };
+        Kind kind = Kind::Idle;
+        bool timerWasRunning = false;  // the link monitor's timer starts again at the end
+        bool controlsLocked = false;   // a job has disabled the command's controls
+        QPointer<QWidget> focusBeforeLock;
+        bool closeAsked = false;  // the window closes at the end
+    };
 
     void buildControls();
     void wireControls();
@@ -185,14 +193,13 @@ class TForm1 : public QWidget, private CommandReporter {
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
-    void closeIfPending();
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
     // meanwhile happens when it ends. The command ends with the first step (the handler, or a
     // job's continuation) that leaves no job running.
     void runCommand(const std::function<void()>& handler);
-    void beginActivity(Activity activity);
+    void beginActivity(Activity::Kind kind);
     void continueActivity(const std::function<void()>& step);
     void endActivity();
     void showException(const QString& message);
@@ -226,13 +233,8 @@ class TForm1 : public QWidget, private CommandReporter {
     WindowEnvironment env_;
     CassetteController controller_;
     CommandRunner runner_;
-    Activity activity_ = Activity::Idle;
-    // Whether the link monitor's timer runs again when the activity ends.
-    bool timerWasRunning_ = false;
-    bool closePending_ = false;
+    Activity activity_;
     bool restoringSelection_ = false;
-    bool controlsLocked_ = false;
-    QPointer<QWidget> focusBeforeLock_;
     QString applicationTitle_;
     bool unsavedEdits_ = false;
     std::unique_ptr<QTranslator> qtTranslator_;
