@@ -100,7 +100,10 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
         lockControls();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     };
-    runner_.onJobEnded = [] { QGuiApplication::restoreOverrideCursor(); };
+    runner_.onJobEnded = [this](const std::function<void()>& continueCommand) {
+        QGuiApplication::restoreOverrideCursor();
+        continueActivity(continueCommand);
+    };
     buildControls();
     wireControls();
 
@@ -388,20 +391,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (busy()) {
         // Closing under a transfer would close the link beneath it and leave a zone or the
         // catalog half written: the window closes when the work ends.
-        closePending_ = true;
+        activity_.closeAsked = true;
         event->ignore();
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
     event->accept();
-}
-
-void TForm1::closeIfPending() {
-    if (closePending_ && !busy()) {
-        closePending_ = false;
-        close();
-    }
 }
 
 // --- Captions ------------------------------------------------------------------------------------
@@ -475,26 +471,46 @@ void TForm1::runCommand(const std::function<void()>& handler) {
     if (busy()) {
         return;
     }
-    activity_ = Activity::Command;
-    // No tick while a command holds the link and the buffers.
-    const bool timerWasRunning = Timer1->isActive();
+    beginActivity(Activity::Kind::Command);
+    continueActivity(handler);
+}
+
+void TForm1::beginActivity(Activity::Kind kind) {
+    activity_ = Activity{};
+    activity_.kind = kind;
+    activity_.timerWasRunning = Timer1->isActive();
+    // No tick while a command or a tick holds the link and the buffers.
     Timer1->stop();
+}
+
+void TForm1::continueActivity(const std::function<void()>& step) {
     try {
-        handler();
+        step();
     } catch (const std::exception& error) {
         // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
         showException(fromCp1251(error.what()));
     } catch (...) {
         showException(QStringLiteral("Unknown error"));
     }
-    // A command may have learned or changed the names, also one that failed.
-    showNames();
+    if (!runner_.jobRunning()) {
+        endActivity();
+    }
+}
+
+void TForm1::endActivity() {
+    if (activity_.kind == Activity::Kind::Command) {
+        // A command may have learned or changed the names, also one that failed.
+        showNames();
+    }
     unlockControls();
-    if (timerWasRunning) {
+    if (activity_.timerWasRunning) {
         Timer1->start();
     }
-    activity_ = Activity::Idle;
-    closeIfPending();
+    const bool closeAsked = activity_.closeAsked;
+    activity_ = Activity{};
+    if (closeAsked) {
+        close();
+    }
 }
 
 void TForm1::showException(const QString& message) {
@@ -506,11 +522,11 @@ std::array<QWidget*, 9> TForm1::commandControls() const {
 }
 
 void TForm1::lockControls() {
-    if (controlsLocked_) {
+    if (activity_.controlsLocked) {
         return;
     }
-    controlsLocked_ = true;
-    focusBeforeLock_ = QApplication::focusWidget();
+    activity_.controlsLocked = true;
+    activity_.focusBeforeLock = QApplication::focusWidget();
     // Disabled controls drop the clicks and keys that arrive while the command runs. The text
     // area stays scrollable and selectable.
     for (QWidget* control : commandControls()) {
@@ -520,19 +536,19 @@ void TForm1::lockControls() {
 }
 
 void TForm1::unlockControls() {
-    if (!controlsLocked_) {
+    if (!activity_.controlsLocked) {
         return;
     }
-    controlsLocked_ = false;
+    activity_.controlsLocked = false;
     for (QWidget* control : commandControls()) {
         control->setEnabled(true);
     }
     mtext->setReadOnly(false);
     // Disabling moved the focus on; it goes back where it was unless the command moved it.
-    if (focusBeforeLock_ && QApplication::focusWidget() != mtext) {
-        focusBeforeLock_->setFocus();
+    if (activity_.focusBeforeLock && QApplication::focusWidget() != mtext) {
+        activity_.focusBeforeLock->setFocus();
     }
-    focusBeforeLock_.clear();
+    activity_.focusBeforeLock.clear();
 }
 
 // --- What commands report --------------------------------------------------------------------
@@ -561,26 +577,20 @@ void TForm1::Timer1Timer() {
     if (busy()) {
         return;
     }
-    activity_ = Activity::Tick;
-    const bool timerWasRunning = Timer1->isActive();
-    Timer1->stop();
-    try {
+    beginActivity(Activity::Kind::Tick);
+    continueActivity([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();
         showIndicators({IndicatorColour::Red, IndicatorColour::Red});
+        const auto showState = [this, state = tick.state] {
+            showIndicators(indicatorColours(state));
+        };
         if (tick.cassetteBecameReady) {
-            ReadCatalog();
+            ReadCatalog(showState);
+        } else {
+            showState();
         }
-        showIndicators(indicatorColours(tick.state));
-    } catch (const std::exception& error) {
-        showException(fromCp1251(error.what()));
-    }
-    unlockControls();
-    if (timerWasRunning) {
-        Timer1->start();
-    }
-    activity_ = Activity::Idle;
-    closeIfPending();
+    });
 }
 
 void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
@@ -637,13 +647,21 @@ void TForm1::showFileError(const char* what, const QString& fileName) {
 
 // --- Catalog -------------------------------------------------------------------------------------
 
-void TForm1::ReadCatalog() {
-    const CatalogRead read =
-        onWorker([this](CommandReporter& reporter) { return controller_.readCatalog(reporter); });
-    if (read.status != LinkStatus::Ok) {
-        ShowLinkError(read.status);
+void TForm1::ReadCatalog(std::function<void()> andThen) {
+    if (!busy()) {
+        runCommand([this, andThen] { ReadCatalog(andThen); });
+        return;
     }
-    showNames();
+    onWorker([this](CommandReporter& reporter) { return controller_.readCatalog(reporter); },
+             [this, andThen](const CatalogRead& read) {
+                 if (read.status != LinkStatus::Ok) {
+                     ShowLinkError(read.status);
+                 }
+                 showNames();
+                 if (andThen) {
+                     andThen();
+                 }
+             });
 }
 
 void TForm1::showNames() {

@@ -113,8 +113,10 @@ class TForm1 : public QWidget, private CommandReporter {
     void btnALLwrClick();
     void btnALLcleaClick();
 
-    // Reads the zone names from the cassette into the zone list; a failure is shown.
-    void ReadCatalog();
+    // Reads the zone names from the cassette into the zone list on the worker; a failure is
+    // shown. andThen runs on the window's thread once the list shows them. Started while the
+    // window is idle, the read is a command of its own.
+    void ReadCatalog(std::function<void()> andThen = {});
     // Shows the message for a failed device operation (the session has already dropped a lost
     // link's handle).
     void ShowLinkError(LinkStatus status);
@@ -125,9 +127,11 @@ class TForm1 : public QWidget, private CommandReporter {
     // What the view shows.
     int langFlag = 1;
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    bool commandRunning() const { return activity_ == Activity::Command; }
+    bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
+    // A command or a tick is under way: the buffers and the link are in use.
+    bool busy() const { return activity_.kind != Activity::Kind::Idle; }
     // True while a command's device work holds the controls disabled.
-    bool controlsLocked() const { return controlsLocked_; }
+    bool controlsLocked() const { return activity_.controlsLocked; }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
     std::vector<std::string> memoLines() const;
@@ -153,6 +157,17 @@ class TForm1 : public QWidget, private CommandReporter {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What holds the link and the buffers (nothing, a command or a tick of the link monitor), and
+    // what its end undoes or carries out. It starts afresh with each activity.
+    struct Activity {
+        enum class Kind { Idle, Command, Tick };
+        Kind kind = Kind::Idle;
+        bool timerWasRunning = false;  // the link monitor's timer starts again at the end
+        bool controlsLocked = false;   // a job has disabled the command's controls
+        QPointer<QWidget> focusBeforeLock;
+        bool closeAsked = false;  // the window closes at the end
+    };
+
     void buildControls();
     void wireControls();
     void setHeading(int column, const QString& text);
@@ -166,6 +181,9 @@ class TForm1 : public QWidget, private CommandReporter {
     // an image file open read-only.
     bool refuseReadOnlyImage();
     void showFileError(const char* what, const QString& fileName);
+    // The steps of the whole-cassette commands that follow their jobs.
+    void showSaveOutcome(const QString& fileName, const CassetteSave& save);
+    void confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan);
     // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
     // open in from now on, also in later runs.
     bool chooseFile(FileDialogState& state, bool forSaving);
@@ -175,20 +193,22 @@ class TForm1 : public QWidget, private CommandReporter {
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
-    // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return activity_ != Activity::Idle; }
-    void closeIfPending();
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
-    // meanwhile happens when it ends.
+    // meanwhile happens when it ends. The command ends with the first step (the handler, or a
+    // job's continuation) that leaves no job running.
     void runCommand(const std::function<void()>& handler);
+    void beginActivity(Activity::Kind kind);
+    void continueActivity(const std::function<void()>& step);
+    void endActivity();
     void showException(const QString& message);
-    // Runs a session operation on the worker; the command's controls stay disabled from here to
-    // the end of the command.
-    template <typename Job>
-    auto onWorker(Job&& job) {
-        return runner_.run(std::forward<Job>(job));
+    // Starts a session operation on the worker and returns at once; then(result) runs on the
+    // window's thread when it has ended, as the next step of the command. The command's controls
+    // stay disabled from here to the end of the command.
+    template <typename Job, typename Then>
+    void onWorker(Job job, Then then) {
+        runner_.start(std::move(job), std::move(then));
     }
     // Runs call on the window's thread, waiting for it when called from the worker.
     template <typename Call>
@@ -213,13 +233,8 @@ class TForm1 : public QWidget, private CommandReporter {
     WindowEnvironment env_;
     CassetteController controller_;
     CommandRunner runner_;
-    // What holds the link and the buffers: nothing, a command or a tick of the link monitor.
-    enum class Activity { Idle, Command, Tick };
-    Activity activity_ = Activity::Idle;
-    bool closePending_ = false;
+    Activity activity_;
     bool restoringSelection_ = false;
-    bool controlsLocked_ = false;
-    QPointer<QWidget> focusBeforeLock_;
     QString applicationTitle_;
     bool unsavedEdits_ = false;
     std::unique_ptr<QTranslator> qtTranslator_;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,17 +72,26 @@ void TForm1::btnALLrdClick() {
             return;
         }
     }
-    const QString fileName = SaveD.fileName;
-    const std::string path = localFilePath(fileName);
-    NamesUnknown namesFailure;
-    const std::optional<CassetteSave> saved = onWorker([&](CommandReporter& reporter) {
-        return controller_.saveCassette(path, reporter, namesFailure);
-    });
-    if (!saved) {
-        ShowLinkError(namesFailure.status);
-        return;
-    }
-    const CassetteSave& save = *saved;
+    struct Saving {
+        std::optional<CassetteSave> save;
+        NamesUnknown namesFailure;
+    };
+    onWorker(
+        [this, path = localFilePath(SaveD.fileName)](CommandReporter& reporter) {
+            Saving saving;
+            saving.save = controller_.saveCassette(path, reporter, saving.namesFailure);
+            return saving;
+        },
+        [this, fileName = SaveD.fileName](const Saving& saving) {
+            if (!saving.save) {
+                ShowLinkError(saving.namesFailure.status);
+                return;
+            }
+            showSaveOutcome(fileName, *saving.save);
+        });
+}
+
+void TForm1::showSaveOutcome(const QString& fileName, const CassetteSave& save) {
     switch (save.file) {
         case FileOutcome::Refused:
             env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
@@ -126,14 +136,17 @@ void TForm1::btnALLwrClick() {
             return;
         }
     }
-    const QString fileName = OpenD.fileName;
-    const std::string path = localFilePath(fileName);
-
     // The image is read and checked before the cassette is touched: a missing or short file must
     // not leave the cassette half restored.
-    const RestorePlan plan =
-        onWorker([&](CommandReporter&) { return controller_.planRestore(path); });
-    const ImageRead& read = plan.read;
+    onWorker([this, path = localFilePath(OpenD.fileName)](
+                 CommandReporter&) { return controller_.planRestore(path); },
+             [this, fileName = OpenD.fileName](RestorePlan plan) {
+                 confirmRestore(fileName, std::make_shared<RestorePlan>(std::move(plan)));
+             });
+}
+
+void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan) {
+    const ImageRead& read = plan->read;
     if (read.file != FileOutcome::Done) {
         showFileError("Cannot open file %1", fileName);
         return;
@@ -146,15 +159,18 @@ void TForm1::btnALLwrClick() {
     }
     // The second question names what the cassette would hold, and what is wrong with the file.
     if (!env_.dialogs.askYesNo(this, QString(),
-                               restoreQuestion(fileName, *read.image, plan.review))) {
+                               restoreQuestion(fileName, *read.image, plan->review))) {
         return;
     }
-    const CassetteRestore restore = onWorker([&](CommandReporter& reporter) {
-        return controller_.restoreCassette(*read.image, reporter);
-    });
-    if (restore.status != LinkStatus::Ok) {
-        ShowLinkError(restore.status);
-    }
+    onWorker(
+        [this, plan](CommandReporter& reporter) {
+            return controller_.restoreCassette(*plan->read.image, reporter);
+        },
+        [this](const CassetteRestore& restore) {
+            if (restore.status != LinkStatus::Ok) {
+                ShowLinkError(restore.status);
+            }
+        });
 }
 
 void TForm1::btnALLcleaClick() {
@@ -168,11 +184,12 @@ void TForm1::btnALLcleaClick() {
                                QStringLiteral("All data will be lost. Continue?"))) {
         return;
     }
-    const CassetteFormat format =
-        onWorker([&](CommandReporter& reporter) { return controller_.formatCassette(reporter); });
-    if (format.status != LinkStatus::Ok) {
-        ShowLinkError(format.status);
-    }
+    onWorker([this](CommandReporter& reporter) { return controller_.formatCassette(reporter); },
+             [this](const CassetteFormat& format) {
+                 if (format.status != LinkStatus::Ok) {
+                     ShowLinkError(format.status);
+                 }
+             });
 }
 
 }  // namespace zmu

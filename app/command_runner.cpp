@@ -1,9 +1,8 @@
 #include "app/command_runner.h"
 
-#include <QEventLoop>
 #include <QMetaObject>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,30 +38,49 @@ class QueuedReporter final : public CommandReporter {
 
 }  // namespace
 
-void CommandRunner::runOnWorker(const std::function<void(CommandReporter&)>& job) {
+CommandRunner::CommandRunner(QObject& context, CommandReporter& windowSide)
+    : context_(context), queuedReporter_(std::make_unique<QueuedReporter>(context, windowSide)) {}
+
+CommandRunner::~CommandRunner() {
+    worker_.waitForFinished();
+}
+
+void CommandRunner::startOnWorker(std::function<void(CommandReporter&)> job,
+                                  std::function<void()> then) {
+    if (running_) {
+        throw std::logic_error("A job was started while another was running.");
+    }
     if (onJobStarting) {
         onJobStarting();
     }
-    QueuedReporter reporter(context_, windowSide_);
-    QEventLoop waiting;
-    std::exception_ptr failure;
-    QFuture<void> worker = QtConcurrent::run([&] {
+    running_ = true;
+    worker_ = QtConcurrent::run([this, job = std::move(job), then = std::move(then)] {
+        std::exception_ptr failure;
         try {
-            job(reporter);
+            job(*queuedReporter_);
         } catch (...) {
             failure = std::current_exception();
         }
         // Queued behind every line and progress call the job made, so they are all shown first.
         QMetaObject::invokeMethod(
-            &context_, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+            &context_, [this, failure, then] { finish(failure, then); }, Qt::QueuedConnection);
     });
-    waiting.exec();
-    worker.waitForFinished();
+}
+
+void CommandRunner::finish(const std::exception_ptr& failure, const std::function<void()>& then) {
+    // The worker has nothing left to do but return.
+    worker_.waitForFinished();
+    running_ = false;
+    const std::function<void()> continueCommand = [&] {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        then();
+    };
     if (onJobEnded) {
-        onJobEnded();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+        onJobEnded(continueCommand);
+    } else {
+        continueCommand();
     }
 }
 

@@ -1,15 +1,17 @@
-// Runs the device side of a command on a worker thread while the window's thread goes on
-// painting. The caller waits for the result in a local event loop, so a handler reads as the
-// sequence of steps it is; lines and progress reach the window's reporter through queued calls,
-// in the order the command made them, before the result.
+// Runs the device side of a command on a worker thread while the window's thread goes on with its
+// own event loop. What follows the job in a handler is its continuation: it runs on the window's
+// thread once the job has ended, after every line and progress call the job made, so no handler
+// is ever entered again from inside another.
 //
 // Input that arrives meanwhile is delivered at once, to controls the window has disabled for the
 // command, so it is dropped rather than held back and replayed afterwards.
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -21,32 +23,40 @@ namespace zmu {
 class CommandRunner {
   public:
     // windowSide applies lines and progress on the thread of context.
-    CommandRunner(QObject& context, CommandReporter& windowSide)
-        : context_(context), windowSide_(windowSide) {}
+    CommandRunner(QObject& context, CommandReporter& windowSide);
+    // Waits for a job still running.
+    ~CommandRunner();
+    CommandRunner(const CommandRunner&) = delete;
+    CommandRunner& operator=(const CommandRunner&) = delete;
 
-    // Runs job(reporter) on a worker and returns its result; an exception it throws is thrown
-    // again here.
-    template <typename Job>
-    auto run(Job&& job) -> std::invoke_result_t<Job&, CommandReporter&> {
+    // Starts job(reporter) on a worker and returns at once; then(result) is what onJobEnded
+    // receives to run on the context's thread when the job has ended. One job at a time.
+    template <typename Job, typename Then>
+    void start(Job job, Then then) {
         using Result = std::invoke_result_t<Job&, CommandReporter&>;
-        if constexpr (std::is_void_v<Result>) {
-            runOnWorker([&](CommandReporter& reporter) { job(reporter); });
-        } else {
-            std::optional<Result> result;
-            runOnWorker([&](CommandReporter& reporter) { result.emplace(job(reporter)); });
-            return std::move(*result);
-        }
+        static_assert(!std::is_void_v<Result>, "a job returns what its continuation shows");
+        auto result = std::make_shared<std::optional<Result>>();
+        startOnWorker([job = std::move(job), result](
+                          CommandReporter& reporter) mutable { result->emplace(job(reporter)); },
+                      [then = std::move(then), result]() mutable { then(std::move(**result)); });
     }
 
-    // Called on the window's thread just before a job starts and just after it ends.
+    bool jobRunning() const { return running_; }
+
+    // Called on the context's thread just before a job starts.
     std::function<void()> onJobStarting;
-    std::function<void()> onJobEnded;
+    // Called on the context's thread when a job has ended, with the step that continues the
+    // command: it runs the job's continuation, or throws again what the job threw.
+    std::function<void(const std::function<void()>& continueCommand)> onJobEnded;
 
   private:
-    void runOnWorker(const std::function<void(CommandReporter&)>& job);
+    void startOnWorker(std::function<void(CommandReporter&)> job, std::function<void()> then);
+    void finish(const std::exception_ptr& failure, const std::function<void()>& then);
 
     QObject& context_;
-    CommandReporter& windowSide_;
+    std::unique_ptr<CommandReporter> queuedReporter_;
+    QFuture<void> worker_;
+    bool running_ = false;
 };
 
 }  // namespace zmu

@@ -13,18 +13,18 @@ void TForm1::btnKsaveClick() {
     if (!textCanBeStored() || !chooseFile(SaveD, true)) {
         return;
     }
-    const std::string path = localFilePath(SaveD.fileName);
-    const std::string text = memoText();
-    const FileOutcome saved =
-        onWorker([&](CommandReporter&) { return controller_.saveProgramFile(path, text); });
-    if (saved == FileOutcome::Done) {
-        unsavedEdits_ = false;
-    } else if (saved == FileOutcome::CannotCreate) {
-        showFileError("Cannot create file %1", SaveD.fileName);
-    } else if (saved != FileOutcome::Done) {
-        // A full disk shows only here: the text must never seem saved when it is not.
-        showFileError("Cannot write file %1", SaveD.fileName);
-    }
+    onWorker([this, path = localFilePath(SaveD.fileName), text = memoText()](
+                 CommandReporter&) { return controller_.saveProgramFile(path, text); },
+             [this, fileName = SaveD.fileName](FileOutcome saved) {
+                 if (saved == FileOutcome::Done) {
+                     unsavedEdits_ = false;
+                 } else if (saved == FileOutcome::CannotCreate) {
+                     showFileError("Cannot create file %1", fileName);
+                 } else {
+                     // A full disk shows only here: the text must never seem saved when it is not.
+                     showFileError("Cannot write file %1", fileName);
+                 }
+             });
 }
 
 void TForm1::btnKloadClick() {
@@ -34,21 +34,24 @@ void TForm1::btnKloadClick() {
     if (!chooseFile(OpenD, false)) {
         return;
     }
-    const std::string path = localFilePath(OpenD.fileName);
     mtextTag = 0;
-    const TextLoad load = onWorker(
-        [&](CommandReporter& reporter) { return controller_.loadProgramFile(path, reporter); });
-    if (load.file == FileOutcome::Refused) {
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                 QStringLiteral("File %1 %2. Nothing was loaded.")
-                                     .arg(OpenD.fileName, QString::fromStdString(load.problem)));
-        return;
-    }
-    if (load.file != FileOutcome::Done) {
-        showFileError("Cannot open file %1", OpenD.fileName);
-        return;
-    }
-    mtextTag = load.parsed ? 0 : 1;
+    onWorker(
+        [this, path = localFilePath(OpenD.fileName)](CommandReporter& reporter) {
+            return controller_.loadProgramFile(path, reporter);
+        },
+        [this, fileName = OpenD.fileName](const TextLoad& load) {
+            if (load.file == FileOutcome::Refused) {
+                env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                                         QStringLiteral("File %1 %2. Nothing was loaded.")
+                                             .arg(fileName, QString::fromStdString(load.problem)));
+                return;
+            }
+            if (load.file != FileOutcome::Done) {
+                showFileError("Cannot open file %1", fileName);
+                return;
+            }
+            mtextTag = load.parsed ? 0 : 1;
+        });
 }
 
 }  // namespace zmu

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,17 +49,20 @@ void TForm1::btnKrdClick() {
         return;
     }
     const DecodeView view = view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences;
-    const LinkStatus status =
-        onWorker([&](CommandReporter& reporter) { return controller_.readZone(view, reporter); });
-    if (status != LinkStatus::Ok) {
-        ShowLinkError(status);
-    }
-    // Show the program from its first line, also when the read failed and the old text stays.
-    mtext->setFocus();
-    QTextCursor cursor = mtext->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    mtext->setTextCursor(cursor);
-    mtext->ensureCursorVisible();
+    onWorker(
+        [this, view](CommandReporter& reporter) { return controller_.readZone(view, reporter); },
+        [this](LinkStatus status) {
+            if (status != LinkStatus::Ok) {
+                ShowLinkError(status);
+            }
+            // Show the program from its first line, also when the read failed and the old
+            // text stays.
+            mtext->setFocus();
+            QTextCursor cursor = mtext->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            mtext->setTextCursor(cursor);
+            mtext->ensureCursorVisible();
+        });
 }
 
 // The name box of a zone write. The write asks from the worker: the dialogs open on the window's
@@ -117,18 +121,21 @@ void TForm1::btnKwrClick() {
     if (refuseReadOnlyImage() || !textCanBeStored()) {
         return;
     }
-    const std::vector<std::string> program = memoLines();
-    NamePrompt prompt(*this);
-    const ZoneWriteResult write = onWorker([&](CommandReporter& reporter) {
-        return controller_.writeZone(program, prompt, reporter);
-    });
-    mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
-    if (write.step == ZoneWriteStep::ZoneWritten) {
-        unsavedEdits_ = false;  // the text is in the zone now
-    }
-    if (write.step != ZoneWriteStep::NotParsed && write.status != LinkStatus::Ok) {
-        ShowLinkError(write.status);
-    }
+    // The prompt asks from the worker, so it lives as long as the job.
+    auto prompt = std::make_shared<NamePrompt>(*this);
+    onWorker(
+        [this, program = memoLines(), prompt](CommandReporter& reporter) {
+            return controller_.writeZone(program, *prompt, reporter);
+        },
+        [this](const ZoneWriteResult& write) {
+            mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
+            if (write.step == ZoneWriteStep::ZoneWritten) {
+                unsavedEdits_ = false;  // the text is in the zone now
+            }
+            if (write.step != ZoneWriteStep::NotParsed && write.status != LinkStatus::Ok) {
+                ShowLinkError(write.status);
+            }
+        });
 }
 
 }  // namespace zmu

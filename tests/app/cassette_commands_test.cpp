@@ -117,6 +117,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     // Save.
     f.dialogs.answerSave(image);
     w.btnALLrd->click();
+    waitUntilIdle(w);
     QCOMPARE(w.memoLines(), progressLines("Save all ZMU to File", 80, "Katalog - OK"));
     const std::optional<std::string> file = readFileBytes(image);
     QVERIFY(file);
@@ -132,6 +133,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     // Format.
     f.dialogs.answerYesNo(true);
     w.btnALLclea->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.questions().at(0).caption, QString());
     QCOMPARE(f.dialogs.questions().at(0).text, QStringLiteral("All data will be lost. Continue?"));
     QCOMPARE(w.memoLines(), progressLines("Format ZMU", 80, cp("% О. К.")));
@@ -146,6 +148,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     f.dialogs.answerOpen(image);
     f.dialogs.answerYesNo(true);
     w.btnALLwr->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.questions().at(1).caption, QString());
     QCOMPARE(f.dialogs.questions().at(1).text, QStringLiteral("Replace all data? "));
     QCOMPARE(w.memoLines(), progressLines("Restoring ZMU from a file", 80, "Katalog - OK"));
@@ -164,6 +167,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     w.setMemoText("X100\r\n");
     f.dialogs.cancelInput();
     w.btnKwr->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("2024_03_05"));
 }
 
@@ -177,6 +181,7 @@ void CassetteCommandsTest::saveWithNoNamesGivesTheShortestFile() {
 
     f.dialogs.answerSave(image);
     w.btnALLrd->click();
+    waitUntilIdle(w);
 
     QCOMPARE(QFileInfo(image).size(), qint64{332090});
     QCOMPARE(w.memoLines().back(), std::string("Katalog - OK"));
@@ -203,6 +208,7 @@ void CassetteCommandsTest::saveOffersTodaysDateAsTheFileName() {
 
     f.dialogs.cancelSave();
     w.btnALLrd->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, offered);
     // Cancel leaves the offered name and nothing else changed.
@@ -240,11 +246,13 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
             f.dialogs.answerYesNo(true);
         }
         w.btnALLwr->click();
+        waitUntilIdle(w);
         QCOMPARE(f.dialogs.openCalls().at(0).state.filter, kImageFilter);
         QCOMPARE(w.OpenD.filter, kTextFilter);
     } else {
         confirm ? f.dialogs.answerSave(image) : f.dialogs.cancelSave();
         w.btnALLrd->click();
+        waitUntilIdle(w);
         QCOMPARE(f.dialogs.saveCalls().at(0).state.filter, kImageFilter);
         QCOMPARE(w.SaveD.filter, kTextFilter);
     }
@@ -257,8 +265,10 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
     // The text commands find their own filter again.
     f.dialogs.cancelOpen();
     w.btnKload->click();
+    waitUntilIdle(w);
     f.dialogs.cancelSave();
     w.btnKsave->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.openCalls().back().state.filter, kTextFilter);
     QCOMPARE(f.dialogs.saveCalls().back().state.filter, kTextFilter);
 }
@@ -286,6 +296,7 @@ void CassetteCommandsTest::restoreIgnoresWhatFollowsTheImage() {
     f.dialogs.answerOpen(path);
     f.dialogs.answerYesNo(true);
     w.btnALLwr->click();
+    waitUntilIdle(w);
 
     QVERIFY(f.dialogs.messages().empty());
     for (int zone = 0; zone < kZoneCount; ++zone) {
@@ -344,6 +355,7 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage() {
     f.dialogs.answerYesNo(true);
     f.dialogs.answerOpen(path);
     w.btnALLwr->click();
+    waitUntilIdle(w);
 
     QVERIFY(f.emulator.committedBlocks().empty());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
@@ -368,6 +380,7 @@ void CassetteCommandsTest::unplugDuringSaveKeepsTheZonesReadSoFar() {
     f.emulator.unplugAtExchange(zonesRead * kZoneReadExchanges + kStatusExchanges +
                                 4 * kBlockReadExchanges + 5);
     w.btnALLrd->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("NO LINK with USB "));
@@ -396,6 +409,7 @@ void CassetteCommandsTest::writeErrorDuringFormatKeepsTheNamesAndTheCatalog() {
 
     f.dialogs.answerYesNo(true);
     w.btnALLclea->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("WRITE ERROR"));
@@ -440,6 +454,7 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
 
     f.dialogs.answerSave(path);
     w.btnALLrd->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
@@ -475,6 +490,7 @@ void CassetteCommandsTest::answeringNoChangesNothing() {
 
     f.dialogs.answerYesNo(false);
     (restore ? w.btnALLwr : w.btnALLclea)->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     QVERIFY(f.dialogs.openCalls().empty());

@@ -35,6 +35,7 @@ void CatalogTest::longNameStaysWholeInTheListUntilReadBack() {
     window.setMemoText(joinTextLines(samplePrograms().front().lines));
     fixture.dialogs.answerInput(typed);
     window.btnKwr->click();
+    waitUntilIdle(window);
     QCOMPARE(window.TAB->item(1, 1)->text(), typed);
     QCOMPARE(readCatalogFromCassette(fixture.emulator)[0], std::string(30, '\xD9'));
 
@@ -44,6 +45,7 @@ void CatalogTest::longNameStaysWholeInTheListUntilReadBack() {
     QVERIFY(fixture.dialogs.messages()[0].text.endsWith(typed.left(30)));
 
     window.ReadCatalog();
+    waitUntilIdle(window);
     QCOMPARE(window.TAB->item(1, 1)->text(), typed.left(30));
 }
 

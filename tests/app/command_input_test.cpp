@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -46,6 +47,14 @@ ControlsSeen seeControls(TForm1& w) {
     return seen;
 }
 
+// The demo cassette in the emulator, the link up and the window on screen.
+bool openOnDemoCassette(WindowFixture& f) {
+    loadDemoCassette(f.emulator);
+    const bool connected = f.connect();
+    f.window().show();
+    return connected && QTest::qWaitForWindowExposed(&f.window());
+}
+
 }  // namespace
 
 class CommandInputTest : public QObject {
@@ -56,6 +65,8 @@ class CommandInputTest : public QObject {
     void controlsAreDisabledForTheCommandAndBackAfterIt_data();
     void controlsAreDisabledForTheCommandAndBackAfterIt();
     void progressCoversTheWholeCommand();
+    void theClickReturnsWhileItsJobRuns_data();
+    void theClickReturnsWhileItsJobRuns();
     void inputWhileTheNameIsAskedIsDroppedNotReplayed();
 };
 
@@ -64,11 +75,8 @@ class CommandInputTest : public QObject {
 // for a name.
 void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     WindowFixture f;
-    loadDemoCassette(f.emulator);
-    QVERIFY(f.connect());
+    QVERIFY(openOnDemoCassette(f));
     TForm1& w = f.window();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     const std::vector<std::uint8_t> zone102 = zoneBytes(f.emulator, 1);
     const std::vector<std::uint8_t> catalog = catalogBytes(f.emulator);
     const QString name102 = f.shownName(2);
@@ -87,6 +95,8 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     });
 
     w.btnALLrd->click();
+
+    waitUntilIdle(w);
     f.emulator.setExchangeHook({});
     QCoreApplication::processEvents();  // anything held back would run now
 
@@ -117,11 +127,8 @@ void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt() {
     QFETCH(int, command);
     QFETCH(bool, unplug);
     WindowFixture f;
-    loadDemoCassette(f.emulator);
-    QVERIFY(f.connect());
+    QVERIFY(openOnDemoCassette(f));
     TForm1& w = f.window();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!seeControls(w).busyCursor);
 
     std::vector<ControlsSeen> during;
@@ -137,14 +144,17 @@ void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt() {
     switch (command) {
         case 0:
             w.btnKrd->click();
+            waitUntilIdle(w);
             break;
         case 1:
             f.dialogs.answerYesNo(true);
             w.btnALLclea->click();
+            waitUntilIdle(w);
             break;
         default:
             w.setMemoText("N1A X5\r\n");
             w.btnKwr->click();
+            waitUntilIdle(w);
             break;
     }
     f.emulator.setExchangeHook({});
@@ -161,6 +171,62 @@ void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt() {
     QVERIFY(!w.commandRunning());
 }
 
+void CommandInputTest::theClickReturnsWhileItsJobRuns_data() {
+    QTest::addColumn<bool>("format");  // else a zone read
+    QTest::newRow("read") << false;
+    QTest::newRow("format") << true;
+}
+
+// No event loop waits inside a handler: the click has returned while the worker still holds the
+// link, and the rest of the command runs only once the window's thread takes its events again.
+void CommandInputTest::theClickReturnsWhileItsJobRuns() {
+    QFETCH(bool, format);
+    WindowFixture f;
+    QVERIFY(openOnDemoCassette(f));
+    TForm1& w = f.window();
+    const std::string textBefore = w.memoText();
+
+    QSemaphore jobHeld;
+    QSemaphore jobMayGoOn;
+    f.emulator.clearLog();
+    f.emulator.setExchangeHook([&](int exchange) {
+        if (exchange == 2) {
+            jobHeld.release();
+            jobMayGoOn.acquire();
+        }
+    });
+    {
+        // Lets the worker go on also when a check below fails, so the window can be destroyed.
+        const QSemaphoreReleaser letGo(jobMayGoOn);
+        if (format) {
+            f.dialogs.answerYesNo(true);
+            w.btnALLclea->click();
+        } else {
+            w.btnKrd->click();
+        }
+        QVERIFY(jobHeld.tryAcquire(1, 60000));
+        QVERIFY(w.commandRunning());
+        QVERIFY(w.controlsLocked());
+        const ControlsSeen during = seeControls(w);
+        QVERIFY(!during.anyEnabled);
+        QVERIFY(during.textReadOnly);
+        QVERIFY(during.busyCursor);
+        // Nothing the command shows after its job has happened yet.
+        QCOMPARE(w.memoText(), textBefore);
+        // A tick, or a second command, asked now does nothing.
+        w.Timer1Timer();
+        QCOMPARE(f.emulator.exchangeCount(), 2);
+    }
+    waitUntilIdle(w);
+    f.emulator.setExchangeHook({});
+
+    QVERIFY(!w.commandRunning());
+    QVERIFY(seeControls(w).allEnabled);
+    QVERIFY(!seeControls(w).busyCursor);
+    QVERIFY(f.dialogs.messages().empty());
+    QVERIFY(w.memoText() != textBefore);  // the read's program, or the format's report
+}
+
 void CommandInputTest::progressCoversTheWholeCommand() {
     WindowFixture f;
     QVERIFY(f.connect());
@@ -175,6 +241,7 @@ void CommandInputTest::progressCoversTheWholeCommand() {
     QTemporaryDir dir;
     f.dialogs.answerSave(dir.filePath(QStringLiteral("all.zmu")));
     w.btnALLrd->click();
+    waitUntilIdle(w);
     f.emulator.setExchangeHook({});
 
     const int blocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
@@ -187,11 +254,8 @@ void CommandInputTest::progressCoversTheWholeCommand() {
 // meanwhile find the controls still disabled.
 void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
     WindowFixture f;
-    loadDemoCassette(f.emulator);
-    QVERIFY(f.connect());
+    QVERIFY(openOnDemoCassette(f));
     TForm1& w = f.window();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     const std::vector<std::uint8_t> zone105 = zoneBytes(f.emulator, 4);
     w.setMemoText(cp("N1 X5\r\n"));
     ControlsSeen whileAsked;
@@ -205,6 +269,8 @@ void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
     f.emulator.clearLog();
 
     w.btnKwr->click();
+
+    waitUntilIdle(w);
     f.dialogs.onQuestion = {};
     QCoreApplication::processEvents();  // anything held back would run now
 

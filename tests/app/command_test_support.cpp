@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 
 #include "app/Uglob.h"
+#include "tests/app/window_fixture.h"
 
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
@@ -23,6 +24,7 @@ QPoint rowCentre(TForm1& window, int row) {
 
 void clickRow(TForm1& window, int row) {
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(window, row));
+    waitUntilIdle(window);
 }
 
 void doubleClickRow(TForm1& window, int row) {
@@ -30,6 +32,7 @@ void doubleClickRow(TForm1& window, int row) {
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(window.TAB->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseRelease(window.TAB->viewport(), Qt::LeftButton, {}, centre);
+    waitUntilIdle(window);
 }
 
 std::optional<std::string> readFileBytes(const QString& path) {

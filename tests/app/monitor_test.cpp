@@ -148,6 +148,7 @@ void MonitorTest::catalogReadTakesTheSelectedRowAsCurrentZone() {
     // The zone read is the selected one: row 30 is zone 29, blocks 725 to 740.
     fixture.emulator.clearLog();
     window.btnKrd->click();
+    waitUntilIdle(window);
     QCOMPARE(fetchedBlocks(fixture.emulator).front(), 725);
 }
 
@@ -250,6 +251,7 @@ void MonitorTest::linkErrorReports() {
         handleOpenUnderTheBox = window.controller().session().link().hasDevice();
     };
     (status == 244 ? window.btnKwr : window.btnKrd)->click();
+    waitUntilIdle(window);
 
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
     const auto& box = fixture.dialogs.messages().front();

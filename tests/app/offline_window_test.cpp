@@ -94,7 +94,10 @@ class OfflineWindow {
     }
 
     TForm1& window() { return *window_; }
-    void tick() { window_->Timer1Timer(); }
+    void tick() {
+        window_->Timer1Timer();
+        waitUntilIdle(*window_);
+    }
     QColor usbColour() const { return window_->usbOn->palette().color(QPalette::Window); }
     QColor zmuColour() const { return window_->zmuOn->palette().color(QPalette::Window); }
     QString shownName(int row) const {
@@ -119,11 +122,13 @@ class OfflineWindow {
     std::unique_ptr<TForm1> window_;
 };
 
-// A click as the platform delivers it, carried out once the window takes its events.
-void clickAndWait(const Click& click) {
+// A click as the platform delivers it, carried out once the window takes its events, and the
+// command it starts run to its end.
+void clickAndWait(TForm1& window, const Click& click) {
     post(click);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    waitUntilIdle(window);
 }
 
 }  // namespace
@@ -168,9 +173,9 @@ void OfflineWindowTest::zoneReadShowsTheTextZmutoolExtracts() {
     TForm1& w = f.window();
     f.open();
 
-    clickAndWait(clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOnRow(w.TAB, 2));
     QCOMPARE(w.controller().currentZone(), 1);
-    clickAndWait(clickOn(w.btnKrd));
+    clickAndWait(w, clickOn(w.btnKrd));
 
     const ToolRun extract = zmutool({"extract", image.toStdString(), "102"});
     QCOMPARE(extract.exitCode, 0);
@@ -187,15 +192,15 @@ void OfflineWindowTest::writtenZoneAndNameAreInTheFileAtOnce() {
     TForm1& w = f.window();
     f.open();
 
-    clickAndWait(clickOnRow(w.TAB, 2));
-    clickAndWait(clickOn(w.btnKrd));
+    clickAndWait(w, clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOn(w.btnKrd));
     const std::vector<std::string> program = w.memoLines();
     QVERIFY(program.size() > 5);
 
-    clickAndWait(clickOnRow(w.TAB, 5));
+    clickAndWait(w, clickOnRow(w.TAB, 5));
     w.setMemoText(joinTextLines(program));
     f.dialogs.answerInput(QStringLiteral("ВАЛ 12"));
-    clickAndWait(clickOn(w.btnKwr));
+    clickAndWait(w, clickOn(w.btnKwr));
     QTRY_COMPARE(w.memoLines().back(), cp1251::fromUtf8("% О. К."));
 
     const ToolRun list = zmutool({"list", image.toStdString()});
@@ -233,14 +238,14 @@ void OfflineWindowTest::readOnlyImageRefusesEveryChange() {
     QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
 
     // Reading still works on a read-only image.
-    clickAndWait(clickOnRow(w.TAB, 2));
-    clickAndWait(clickOn(w.btnKrd));
+    clickAndWait(w, clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOn(w.btnKrd));
     QTRY_VERIFY(w.memoLines().size() > 5);
     const std::vector<std::string> text = w.memoLines();
 
     QPushButton* target = w.findChild<QPushButton*>(button);
     QVERIFY(target != nullptr);
-    clickAndWait(clickOn(target));
+    clickAndWait(w, clickOn(target));
 
     QTRY_COMPARE(f.dialogs.messages().size(), std::size_t{1});
     const QString message = f.dialogs.messages()[0].text;
@@ -268,7 +273,7 @@ void OfflineWindowTest::saveAllOntoTheOpenImageIsRefused() {
     f.open();
 
     f.dialogs.answerSave(image);
-    clickAndWait(clickOn(w.btnALLrd));
+    clickAndWait(w, clickOn(w.btnALLrd));
 
     QTRY_COMPARE(f.dialogs.messages().size(), std::size_t{1});
     const QString message = f.dialogs.messages()[0].text;

@@ -55,9 +55,11 @@ void OperatorSafetyTest::imageDialogsGiveABareNameTheImageExtension() {
     TForm1& w = f.window();
     f.dialogs.cancelSave();
     w.btnALLrd->click();
+    waitUntilIdle(w);
     f.dialogs.answerYesNo(true);
     f.dialogs.cancelOpen();
     w.btnALLwr->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.saveCalls().at(0).state.defaultExt, QStringLiteral(".zmu"));
     QCOMPARE(f.dialogs.openCalls().at(0).state.defaultExt, QStringLiteral(".zmu"));
     // And back for the text files.
@@ -107,18 +109,23 @@ void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion() {
             break;
         case 3:
             w.btnKrd->click();
+            waitUntilIdle(w);
             break;
         case 4:
             w.btnKload->click();
+            waitUntilIdle(w);
             break;
         case 5:
             w.btnALLclea->click();
+            waitUntilIdle(w);
             break;
         case 6:
             w.btnALLwr->click();
+            waitUntilIdle(w);
             break;
         case 7:
             w.btnALLrd->click();
+            waitUntilIdle(w);
             break;
         default:
             w.close();
@@ -164,12 +171,14 @@ void OperatorSafetyTest::writtenTextIsNoLongerUnsaved() {
     QTest::keyClick(w.mtext, Qt::Key_Return);
     f.dialogs.cancelInput();
     w.btnKwr->click();
+    waitUntilIdle(w);
     QVERIFY(!w.hasUnsavedEdits());
 
     typeEdits(w);
     QTemporaryDir dir;
     f.dialogs.answerSave(dir.filePath(QStringLiteral("A.TXT")));
     w.btnKsave->click();
+    waitUntilIdle(w);
     QVERIFY(!w.hasUnsavedEdits());
     clickRow(w, 3);
     QVERIFY(f.dialogs.questions().empty());
@@ -190,6 +199,7 @@ void OperatorSafetyTest::restoreSaysWhatTheFileHoldsAndWhatIsWrongWithIt() {
     f.dialogs.answerOpen(random);
     f.dialogs.answerYesNo(false);
     w.btnALLwr->click();
+    waitUntilIdle(w);
     const QString refused = f.dialogs.questions().at(1).text;
     QVERIFY2(refused.contains(QStringLiteral("does not look like a cassette image")),
              qPrintable(refused));
@@ -215,6 +225,7 @@ void OperatorSafetyTest::restoreSaysWhatTheFileHoldsAndWhatIsWrongWithIt() {
     f.dialogs.answerOpen(good);
     f.dialogs.answerYesNo(true);
     w.btnALLwr->click();
+    waitUntilIdle(w);
     const QString confirmed = f.dialogs.questions().at(1).text;
     QVERIFY2(confirmed.startsWith(good + QStringLiteral(" holds 4 programs:\n101  ПРИМЕР 12357")),
              qPrintable(confirmed));
@@ -232,6 +243,7 @@ void OperatorSafetyTest::namesTheCassetteCannotKeepAreAskedAgain() {
     f.dialogs.answerInput(QStringLiteral("A\nB"));
     f.dialogs.answerInput(QStringLiteral("ВАЛ 2"));
     w.btnKwr->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.inputs().size(), std::size_t{3});
     QCOMPARE(f.dialogs.messages().size(), std::size_t{2});
     QVERIFY(f.dialogs.messages()[0].text.endsWith(QStringLiteral("Ω")));
@@ -246,6 +258,7 @@ void OperatorSafetyTest::textWithCharactersOutsideTheCodePageIsNotWritten() {
     w.mtext->setPlainText(QStringLiteral("N1 X100 (Ø 40)\n"));
     f.emulator.clearLog();
     w.btnKwr->click();
+    waitUntilIdle(w);
     QTemporaryDir dir;
     w.btnKsave->click();  // refused before its dialog
     QCOMPARE(f.dialogs.messages().size(), std::size_t{2});

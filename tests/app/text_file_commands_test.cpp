@@ -71,6 +71,7 @@ void TextFileCommandsTest::fileThatIsNotTextIsRefusedAndTheTextKept() {
 
     f.dialogs.answerOpen(source);
     w.btnKload->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QVERIFY2(f.dialogs.messages()[0].text.startsWith(QStringLiteral("File ") + source +
@@ -95,6 +96,7 @@ void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds() {
 
     f.dialogs.answerOpen(source);
     w.btnKload->click();
+    waitUntilIdle(w);
 
     QCOMPARE(w.memoLines(), programLines());
     QCOMPARE(w.mtextTag, 0);
@@ -105,6 +107,7 @@ void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds() {
     const QString copy = dir.filePath(QStringLiteral("COPY.TXT"));
     f.dialogs.answerSave(copy);
     w.btnKsave->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, shown(cp("ВАЛ 12")));
     QCOMPARE(readFileBytes(copy), std::optional(withLineEnds(programLines(), "\r\n")));
 }
@@ -120,10 +123,12 @@ void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
 
     clickRow(w, 12);
     w.btnKrd->click();
+    waitUntilIdle(w);
     const std::vector<std::string> read = w.memoLines();
     const std::string text = w.memoText();
     f.dialogs.answerSave(file);
     w.btnKsave->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, QStringLiteral("VAL12"));
     QCOMPARE(readFileBytes(file), std::optional(text));
@@ -131,12 +136,14 @@ void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
     clickRow(w, 12);
     f.dialogs.answerOpen(file);
     w.btnKload->click();
+    waitUntilIdle(w);
     QCOMPARE(w.memoLines(), read);
 
     // An unnamed zone offers an empty file name.
     clickRow(w, 50);
     f.dialogs.cancelSave();
     w.btnKsave->click();
+    waitUntilIdle(w);
     QCOMPARE(f.dialogs.saveCalls().at(1).state.fileName, QString());
 }
 
@@ -173,6 +180,7 @@ void TextFileCommandsTest::typedTextIsSavedWithCrLfAfterEveryLine() {
     const QString path = dir.filePath(QStringLiteral("TYPED.TXT"));
     f.dialogs.answerSave(path);
     w.btnKsave->click();
+    waitUntilIdle(w);
 
     QVERIFY(f.dialogs.messages().empty());
     QCOMPARE(readFileBytes(path), std::optional(file.toStdString()));
@@ -188,6 +196,7 @@ void TextFileCommandsTest::loadOfAMissingFileTellsTheUser() {
 
     f.dialogs.answerOpen(missing);
     w.btnKload->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
@@ -207,6 +216,7 @@ void TextFileCommandsTest::unparsableFileIsMarkedWithTheFailureLine() {
 
     f.dialogs.answerOpen(file);
     w.btnKload->click();
+    waitUntilIdle(w);
 
     const std::vector<std::string> expected{"x2000.5 z7", "N5 M3", "%???? X2000.5 Z7",
                                             kLoadFailedLine};
@@ -226,6 +236,7 @@ void TextFileCommandsTest::badFrameNumberInAFileShowsTheConversionMessage() {
 
     f.dialogs.answerOpen(file);
     w.btnKload->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].caption, w.applicationTitle());
@@ -247,8 +258,10 @@ void TextFileCommandsTest::cancelledDialogsChangeNothing() {
 
     f.dialogs.cancelOpen();
     w.btnKload->click();
+    waitUntilIdle(w);
     f.dialogs.cancelSave();
     w.btnKsave->click();
+    waitUntilIdle(w);
 
     QCOMPARE(w.memoText(), before);
     QCOMPARE(w.OpenD.fileName, QStringLiteral("EARLIER.TXT"));
@@ -278,6 +291,7 @@ void TextFileCommandsTest::failedSaveIsReported() {
 
     f.dialogs.answerSave(path);
     w.btnKsave->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);

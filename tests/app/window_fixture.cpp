@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <algorithm>
 
 #include "codec/cp1251.h"
@@ -59,6 +60,7 @@ void FixedAppClock::advance(std::chrono::milliseconds duration) {
 
 void WindowFixture::tick() {
     window_->Timer1Timer();
+    waitUntilIdle(*window_);
 }
 
 bool WindowFixture::connect() {
@@ -91,6 +93,11 @@ QColor WindowFixture::zmuColour() const {
 
 QColor WindowFixture::panelColour() const {
     return window_->PanelBot->palette().color(QPalette::Window);
+}
+
+void waitUntilIdle(const TForm1& window) {
+    // Generous: the machine running the tests may be slow, and a whole cassette is many blocks.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.busy(), 60000);
 }
 
 QString shown(const std::string& cp1251) {

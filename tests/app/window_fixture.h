@@ -59,7 +59,7 @@ class WindowFixture {
 
     TForm1& window() { return *window_; }
 
-    // One tick of the link monitor, as Timer1 would run it.
+    // One tick of the link monitor, as Timer1 would run it, and the catalog read it may start.
     void tick();
     // The two ticks that bring a fresh window to "cassette ready": discovery, then the status
     // request that reads the catalog. True when both indicators ended green.
@@ -89,6 +89,10 @@ class WindowFixture {
     QTemporaryDir programDir_;
     std::unique_ptr<TForm1> window_;
 };
+
+// Lets the window's thread process its events until no command or tick runs: a handler returns
+// once its job has started on the worker, and the rest of the command follows as events arrive.
+void waitUntilIdle(const TForm1& window);
 
 // Windows-1251 bytes as the window shows them, for readable tests.
 QString shown(const std::string& cp1251);

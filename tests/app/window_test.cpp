@@ -226,6 +226,7 @@ void WindowTest::dialogsStartInTheProgramFolder() {
     window.setMemoText("X100\r\n");
     fixture.dialogs.answerSave(other.filePath(QStringLiteral("A.TXT")));
     window.btnKsave->click();
+    waitUntilIdle(window);
     QCOMPARE(window.OpenD.initialDir, other.path());
     QCOMPARE(window.SaveD.initialDir, other.path());
     QCOMPARE(fixture.rememberedFolders, std::vector<QString>{other.path()});
@@ -233,6 +234,7 @@ void WindowTest::dialogsStartInTheProgramFolder() {
     // A cancelled dialog changes nothing.
     fixture.dialogs.cancelOpen();
     window.btnKload->click();
+    waitUntilIdle(window);
     QCOMPARE(fixture.rememberedFolders.size(), std::size_t{1});
 }
 
@@ -404,6 +406,7 @@ void WindowTest::closeDuringATransferWaitsForIt() {
     } else {
         fixture.tick();
     }
+    waitUntilIdle(window);
     fixture.emulator.setExchangeHook({});
 
     QVERIFY(asked);
@@ -448,6 +451,7 @@ void WindowTest::noSecondCommandWhileOneRuns() {
         postCall(&window, [&] { window.Timer1Timer(); });
     });
     window.btnKrd->click();
+    waitUntilIdle(window);
     fixture.emulator.setExchangeHook({});
     QCoreApplication::processEvents();  // anything held back would run now
 
@@ -467,6 +471,7 @@ void WindowTest::noSecondCommandWhileOneRuns() {
     // Once it has ended, commands run again.
     fixture.emulator.clearLog();
     window.btnKrd->click();
+    waitUntilIdle(window);
     QVERIFY(fixture.emulator.exchangeCount() > 0);
 }
 
@@ -493,6 +498,7 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
         postCall(&window, [&] { rowDuringCommand = window.selectedRow(); });
     });
     window.btnKrd->click();
+    waitUntilIdle(window);
     fixture.emulator.setExchangeHook({});
     QCoreApplication::processEvents();
 
@@ -526,6 +532,8 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
     window.setMemoText(cp(text.toUtf8().constData()));
 
     window.btnKwr->click();
+
+    waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
     const auto& box = fixture.dialogs.messages().front();
     QCOMPARE(box.kind, MessageKind::Error);
@@ -537,6 +545,7 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
     window.setMemoText(cp("N1 X5"));
     fixture.dialogs.answerInput(QStringLiteral("NEXT"));
     window.btnKwr->click();
+    waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.inputs().size(), std::size_t{1});
     QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEXT"));
 }
@@ -587,6 +596,7 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
     // As the platform delivers it: a click, then the double click.
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
     QTest::mouseDClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(12));
+    waitUntilIdle(window);
     QCOMPARE(window.controller().currentZone(), 11);
     std::vector<int> fetched;
     for (const auto& [command, parameter] : fixture.emulator.sentCommands()) {

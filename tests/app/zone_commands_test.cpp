@@ -87,6 +87,7 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
 
     clickRow(w, 1);
     w.btnKrd->click();
+    waitUntilIdle(w);
     const std::vector<std::string> text = w.memoLines();
     QVERIFY(text.size() > 10);
 
@@ -94,6 +95,7 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
     w.setMemoText(joinTextLines(text));
     f.dialogs.answerInput(shown(cp("КОПИЯ 1")));
     w.btnKwr->click();
+    waitUntilIdle(w);
 
     QCOMPARE(w.memoLines().back(), kOk);
     QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
@@ -116,6 +118,7 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
     clickRow(w, 41);
     QVERIFY(w.memoLines().empty());
     w.btnKrd->click();
+    waitUntilIdle(w);
     QCOMPARE(w.memoLines(), text);
 }
 
@@ -143,6 +146,7 @@ void ZoneCommandsTest::writeKeepsTheZonesOwnWordsBesideTheFrames() {
     for (const int read : zonesRead) {
         clickRow(w, read + 1);
         w.btnKrd->click();
+        waitUntilIdle(w);
         QVERIFY(!w.memoLines().empty());
     }
     clickRow(w, zone + 1);
@@ -151,6 +155,7 @@ void ZoneCommandsTest::writeKeepsTheZonesOwnWordsBesideTheFrames() {
     w.setMemoText(joinTextLines(program));
     f.dialogs.cancelInput();
     w.btnKwr->click();
+    waitUntilIdle(w);
     QCOMPARE(w.memoLines().back(), kOk);
 
     const std::vector<std::uint16_t> after = zoneWords(f.emulator, zone);
@@ -212,6 +217,8 @@ void ZoneCommandsTest::failedReadKeepsTheTextAndShowsItFromTheTop() {
 
     w.btnKrd->click();
 
+    waitUntilIdle(w);
+
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("NO LINK with USB "));
     QCOMPARE(w.memoText(), longText());
@@ -233,8 +240,10 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     clickRow(w, 3);
     f.dialogs.answerOpen(file);
     w.btnKload->click();
+    waitUntilIdle(w);
     f.dialogs.cancelInput();
     w.btnKwr->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("VAL12"));
     QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
@@ -245,6 +254,7 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     w.setMemoText(joinTextLines(sample(11).lines));
     f.dialogs.cancelInput();
     w.btnKwr->click();
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.inputs().at(1).preset, QStringLiteral("OLD NAME"));
     QCOMPARE(f.shownName(4), QStringLiteral("OLD NAME"));
@@ -269,6 +279,8 @@ void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
     f.emulator.clearLog();
 
     w.btnKwr->click();
+
+    waitUntilIdle(w);
 
     const std::vector<std::string> expected{"x2000.5 z7", "%???? X2000.5 Z7",
                                             "%SAVE is not possible!!!"};
@@ -306,6 +318,8 @@ void ZoneCommandsTest::linkFailureBeforeTheWriteStopsBeforeParsing() {
 
     w.btnKwr->click();
 
+    waitUntilIdle(w);
+
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, message);
     QCOMPARE(w.memoText(), before);
@@ -328,6 +342,8 @@ void ZoneCommandsTest::writeErrorOnTheThirdBlockStopsTheWrite() {
     f.emulator.clearLog();
 
     w.btnKwr->click();
+
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].text, QStringLiteral("WRITE ERROR"));
@@ -363,6 +379,8 @@ void ZoneCommandsTest::badFrameNumberShowsTheConversionMessage() {
     f.emulator.clearLog();
 
     w.btnKwr->click();
+
+    waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
