@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "storage/image_file.h"
 #include "tests/storage/temp_dir.h"
@@ -86,13 +87,16 @@ TEST(ReadCassetteImageFile, TakesAFileOfExactlyTheLargestSize) {
 TEST(ReadCassetteImageFile, WhatIsNoFileToReadIsNotOpened) {
     testing::TempDir dir;
     std::filesystem::create_directory(dir.file("folder.zmu"));
-    const struct {
+    struct Case {
         std::string path;
         const char* words;
-    } cases[] = {{dir.file("missing.zmu"), "does not exist"},
-                 {dir.file("folder.zmu"), "is not a plain file"},
-                 {"/dev/null", "is not a plain file"}};
-    for (const auto& c : cases) {
+    };
+    std::vector<Case> cases = {{dir.file("missing.zmu"), "does not exist"},
+                               {dir.file("folder.zmu"), "is not a plain file"}};
+#ifndef _WIN32
+    cases.push_back({"/dev/null", "is not a plain file"});
+#endif
+    for (const Case& c : cases) {
         const ImageFileRead read = readCassetteImageFile(c.path);
         EXPECT_FALSE(read.opened()) << c.path;
         EXPECT_FALSE(read.image.has_value()) << c.path;
@@ -101,6 +105,9 @@ TEST(ReadCassetteImageFile, WhatIsNoFileToReadIsNotOpened) {
 }
 
 TEST(ReadCassetteImageFile, FollowsALinkToTheImage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine cannot make symbolic links, and Windows only with a privilege";
+#endif
     testing::TempDir dir;
     const std::string target = writeBytes(dir, CassetteImage::formatted().fileBytes());
     std::filesystem::create_symlink(target, dir.file("link.zmu"));
