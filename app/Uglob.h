@@ -151,6 +151,11 @@ class TForm1 : public QWidget, private CommandReporter {
 
     // The application title (kept equal to the window caption): the caption of the error boxes.
     QString applicationTitle() const { return applicationTitle_; }
+    // A text the window itself shows (a message, a question, a line of its own), in the window's
+    // current language. Both are UTF-8 literals.
+    QString inWindowLanguage(const char* english, const char* russian) const {
+        return QString::fromUtf8(langFlag == 1 ? russian : english);
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
