@@ -19,7 +19,7 @@ int runZmutool(const Args& args, Io io) {
         return kExitOk;
     }
     if (command == "--version") {
-        io.out << "zmutool " << kVersion << '\n';
+        io.out << "zmutool " << kVersion << '\n' << kLicenseNotice;
         return kExitOk;
     }
     using Command = int (*)(const Args&, Io);
