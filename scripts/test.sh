@@ -9,7 +9,9 @@ build=${1:-build}
 
 scripts/install-deps.sh
 scripts/check-format.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON
+# Tests and benchmarks on explicitly: scripts/run.sh may have turned them off in the same folder.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON \
+  -DZMU_BUILD_TESTS=ON -DZMU_BUILD_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 scripts/check-package.sh "$build"
