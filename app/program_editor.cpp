@@ -115,9 +115,7 @@ bool ProgramEditor::helpShown() const {
 
 void ProgramEditor::setLanguage(TextLanguage language) {
     language_ = language;
-    if (!findBar_->status()->text().isEmpty()) {
-        findBar_->showNotFound(notFoundText(language_));
-    }
+    findBar_->setLanguage(language);
 }
 
 // --- Checking ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -134,6 +135,7 @@ class ProgramEditorTest : public QObject {
     void helpTextIsNotMarked();
     void ctrlGGoesToTheNextFaultyLineAndWraps();
     void findBarFindsWrapsAndSaysNotFound();
+    void findBarButtonsFindAndClose();
     void zoomByKeysAndWheelStaysWithinBounds();
     void zoomIsRememberedBetweenRuns();
 };
@@ -360,6 +362,57 @@ void ProgramEditorTest::ctrlGGoesToTheNextFaultyLineAndWraps() {
     pressCtrlG(Qt::ShiftModifier);
     QCOMPARE(lineOfCaret(editor), 4);
     // The key moved the caret only: the text is as it was.
+    QVERIFY(!window.hasUnsavedEdits());
+}
+
+// The bar as in common editors: a label, buttons for the next and the previous occurrence, and
+// one that closes it, each used with the mouse while the focus stays in the field.
+void ProgramEditorTest::findBarButtonsFindAndClose() {
+    WindowFixture f;
+    TForm1& window = f.window();
+    ProgramEditor& editor = editorOf(window);
+    showActive(window);
+    window.setMemoText(program({" N0   X31", " N1   Z2", " N2   X31", " N3   X310"}));
+    editor.moveCursor(QTextCursor::Start);
+    editor.setFocus();
+    FindBar& bar = *editor.findBar();
+
+    postKey(&editor, Qt::Key_F, Qt::ControlModifier);
+    handlePosted();
+    QVERIFY(bar.isVisible());
+    QCOMPARE(bar.label()->text(), QStringLiteral("&Find:"));
+    QCOMPARE(bar.label()->buddy(), bar.field());
+    for (QWidget* part : std::initializer_list<QWidget*>{bar.label(), bar.previousButton(),
+                                                         bar.nextButton(), bar.closeButton()}) {
+        QVERIFY(part->isVisible());
+    }
+    postTyping(bar.field(), QStringLiteral("X31"));
+    handlePosted();
+    QCOMPARE(lineOfCaret(editor), 0);
+
+    post(clickOn(bar.nextButton()));
+    handlePosted();
+    QCOMPARE(lineOfCaret(editor), 2);
+    post(clickOn(bar.nextButton()));
+    handlePosted();
+    QCOMPARE(lineOfCaret(editor), 3);
+    post(clickOn(bar.previousButton()));
+    handlePosted();
+    QCOMPARE(lineOfCaret(editor), 2);
+    QCOMPARE(QApplication::focusWidget(), bar.field());  // Enter and F3 go on working
+    postKey(bar.field(), Qt::Key_Return, Qt::NoModifier);
+    handlePosted();
+    QCOMPARE(lineOfCaret(editor), 3);
+
+    post(clickOn(window.btnLang));
+    handlePosted();
+    QCOMPARE(bar.label()->text(), QStringLiteral("&Найти:"));
+    QCOMPARE(bar.closeButton()->toolTip(), QStringLiteral("Закрыть (Esc)"));
+
+    post(clickOn(bar.closeButton()));
+    handlePosted();
+    QVERIFY(!bar.isVisible());
+    QCOMPARE(QApplication::focusWidget(), &editor);
     QVERIFY(!window.hasUnsavedEdits());
 }
 
