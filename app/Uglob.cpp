@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -47,6 +48,10 @@ namespace {
 constexpr int kZoneRows = kZoneCount + 1;  // the heading row, then one row a zone
 constexpr int kRowHeight = 18;
 constexpr int kLinkTimerMs = 500;
+// The client area as designed, and the command panel's width in it. A wider window gives half of
+// what it gains to the panel's zone list, for the names, and the rest to the text area.
+constexpr int kDesignWidth = 649;
+constexpr int kPanelWidth = 311;
 
 // A button placed at a fixed spot of the command panel.
 QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, const QFont& font) {
@@ -122,7 +127,10 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
     langFlag = ~langFlag;
-    btnLangClick();
+    applyCaptions();  // English, as the language button would set it
+    if (env_.startInRussian) {
+        applyCaptions();
+    }
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
     Timer1->start();
@@ -134,7 +142,7 @@ void TForm1::buildControls() {
     setObjectName(QStringLiteral("Form1"));
     setFont(systemBold(15));
     move(66, 66);
-    resize(649, 611);  // the client area of a 665 x 650 window
+    resize(kDesignWidth, 611);  // the client area of a 665 x 650 window
 
     auto* formLayout = new QHBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +153,7 @@ void TForm1::buildControls() {
     panelUPR->setObjectName(QStringLiteral("PanelUPR"));
     panelUPR->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panelUPR->setLineWidth(1);
-    panelUPR->setFixedWidth(311);
+    panelUPR->setFixedWidth(kPanelWidth);
     auto* stripLayout = new QVBoxLayout(panelUPR);
     stripLayout->setContentsMargins(0, 0, 0, 0);  // the 1 px bevel is the frame's
     stripLayout->setSpacing(0);
@@ -194,7 +202,7 @@ void TForm1::buildControls() {
     panelBot->setLineWidth(1);
     panelBot->setFixedSize(309, 251);
     panelBot->setFont(systemBold(15));
-    stripLayout->addWidget(panelBot, 0);
+    stripLayout->addWidget(panelBot, 0, Qt::AlignLeft);  // the buttons stay where they are
 
     const QFont buttonFont = tahomaBold(13);
     btnKrd = placedButton(panelBot, "btnKrd", {10, 27, 125, 25}, buttonFont);
@@ -226,6 +234,9 @@ void TForm1::buildControls() {
     setIndicator(zmuOn, IndicatorColour::Panel);
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
+    // In both languages: whoever cannot read the captions shown can still find the way back.
+    btnLang->setToolTip(Qt::convertFromPlainText(
+        QStringLiteral("Язык окна: русский или английский\nWindow language: Russian or English")));
 
     auto* editor = new ProgramEditor(env_.clock, this);
     mtext = editor;
@@ -366,6 +377,16 @@ void TForm1::onCurrentCellChanged(int row, int column, int previousRow, int prev
     runCommand([this] { TABClick(); });
 }
 
+int TForm1::namesColumnGain() const {
+    return std::max(0, width() - kDesignWidth) / 2;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PanelUPR->setFixedWidth(kPanelWidth + namesColumnGain());
+    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
+}
+
 void TForm1::setHeading(int column, const QString& text) {
     TAB->item(0, column)->setText(text);
     TAB->horizontalHeaderItem(column)->setText(text);
@@ -403,6 +424,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // --- Captions ------------------------------------------------------------------------------------
 
 void TForm1::btnLangClick() {
+    applyCaptions();
+    if (env_.rememberLanguage) {
+        env_.rememberLanguage(russianShown());
+    }
+}
+
+QString TForm1::boxTitle(BoxTitle kind) const {
+    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
+    switch (kind) {
+        case BoxTitle::Attention:
+            return QString::fromUtf8(set.attentionTitle);
+        case BoxTitle::Question:
+            return QString::fromUtf8(set.questionTitle);
+        case BoxTitle::NamePrompt:
+            return QString::fromUtf8(set.namePromptTitle);
+        case BoxTitle::Application:
+            break;
+    }
+    return applicationTitle_;
+}
+
+void TForm1::applyCaptions() {
     const CaptionSet& set = langFlag == 1 ? kRussianCaptions : kEnglishCaptions;
     // The error boxes carry the application title; it follows the caption. It is not made the
     // toolkit's display name, which would be appended to every window title.
@@ -431,7 +474,7 @@ void TForm1::btnLangClick() {
     editorOf(mtext)->setLanguage(langFlag == 1 ? TextLanguage::Russian : TextLanguage::English);
     TAB->setColumnWidth(0, kZoneColumnWidth);
     setHeading(0, QString::fromUtf8(set.zoneHeading));
-    TAB->setColumnWidth(1, kProgramColumnWidth);
+    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
     setHeading(1, QString::fromUtf8(set.programHeading));
     langFlag = ~langFlag;
 }
@@ -442,8 +485,8 @@ bool TForm1::refuseReadOnlyImage() {
     }
     env_.dialogs.showMessage(
         this, MessageKind::Error, applicationTitle_,
-        QStringLiteral("The cassette image %1 is open read-only: %2. "
-                       "Nothing was changed.")
+        inWindowLanguage("The cassette image %1 is open read-only: %2. Nothing was changed.",
+                         "Образ кассеты %1 открыт только для чтения: %2. Ничего не изменено.")
             .arg(QDir::toNativeSeparators(env_.image->path), env_.image->readOnlyReason));
     return true;
 }
@@ -490,7 +533,7 @@ void TForm1::continueActivity(const std::function<void()>& step) {
         // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
         showException(fromCp1251(error.what()));
     } catch (...) {
-        showException(QStringLiteral("Unknown error"));
+        showException(inWindowLanguage("Unknown error", "Неизвестная ошибка"));
     }
     if (!runner_.jobRunning()) {
         endActivity();
@@ -502,6 +545,8 @@ void TForm1::endActivity() {
         // A command may have learned or changed the names, also one that failed.
         showNames();
     }
+    // An empty bar between commands: a full or half-full one would tell of a command long over.
+    ProgressBar1->setValue(0);
     unlockControls();
     if (activity_.timerWasRunning) {
         Timer1->start();
@@ -618,9 +663,9 @@ void TForm1::showIndicators(IndicatorColours colours) {
 
 void TForm1::ShowLinkError(LinkStatus status) {
     const LinkErrorReport report = linkErrorReport(status);
-    const QString message = QString::fromLatin1(report.message);
+    const QString message = inWindowLanguage(report.message, report.russianMessage);
     if (report.attention) {
-        env_.dialogs.showMessage(this, MessageKind::Error, QStringLiteral("Attention"), message);
+        env_.dialogs.showMessage(this, MessageKind::Error, boxTitle(BoxTitle::Attention), message);
     } else {
         env_.dialogs.showMessage(this, MessageKind::Plain, applicationTitle(), message);
     }
@@ -640,9 +685,9 @@ bool TForm1::chooseFile(FileDialogState& state, bool forSaving) {
     return chosen;
 }
 
-void TForm1::showFileError(const char* what, const QString& fileName) {
+void TForm1::showFileError(const char* english, const char* russian, const QString& fileName) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                             QString::fromLatin1(what).arg(fileName));
+                             inWindowLanguage(english, russian).arg(fileName));
 }
 
 // --- Catalog -------------------------------------------------------------------------------------
@@ -667,7 +712,11 @@ void TForm1::ReadCatalog(std::function<void()> andThen) {
 void TForm1::showNames() {
     const ZoneNames& names = controller_.names();
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        TAB->item(rowOfZone(zone), 1)->setText(fromCp1251(names[static_cast<std::size_t>(zone)]));
+        const QString name = fromCp1251(names[static_cast<std::size_t>(zone)]);
+        QTableWidgetItem* item = TAB->item(rowOfZone(zone), 1);
+        item->setText(name);
+        // The whole name, also where the column cuts it; plain text, never taken for markup.
+        item->setToolTip(name.isEmpty() ? QString() : Qt::convertFromPlainText(name));
     }
 }
 
@@ -763,8 +812,10 @@ bool TForm1::mayDiscardEdits() {
     }
     return env_.dialogs.askYesNo(
         this, applicationTitle(),
-        QStringLiteral("The text area holds edits that were not written to a zone or a file. "
-                       "Discard them?"));
+        inWindowLanguage("The text area holds edits that were not written to a zone or a file. "
+                         "Discard them?",
+                         "В окне текста есть правки, не записанные ни в зону, ни в файл. "
+                         "Отбросить их?"));
 }
 
 }  // namespace zmu

@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QResizeEvent;
 class QEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -56,6 +57,18 @@ struct WindowEnvironment {
     // zoom is kept for the next run; without it a zoom lasts until the window closes.
     int textPixelSize = 0;
     std::function<void(int pixelSize)> rememberTextPixelSize = {};
+    // The window opens in Russian when the operator chose it in the last run; each switch of the
+    // language button is kept for the next run.
+    bool startInRussian = false;
+    std::function<void(bool russian)> rememberLanguage = {};
+};
+
+// The kinds of title the window's boxes carry, one pattern in each language.
+enum class BoxTitle {
+    Application,  // errors and notes: the application title
+    Attention,    // a failed device operation
+    Question,     // the confirmations
+    NamePrompt,   // the name of a zone's program
 };
 
 // Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
@@ -154,11 +167,17 @@ class TForm1 : public QWidget, private CommandReporter {
     // A text the window itself shows (a message, a question, a line of its own), in the window's
     // current language. Both are UTF-8 literals.
     QString inWindowLanguage(const char* english, const char* russian) const {
-        return QString::fromUtf8(langFlag == 1 ? russian : english);
+        return QString::fromUtf8(russianShown() ? russian : english);
     }
+    // The window shows its Russian captions (langFlag holds the complement of the set applied
+    // last: 1 after the English one).
+    bool russianShown() const { return langFlag != 1; }
+    // The title of a box the window opens, in its current language.
+    QString boxTitle(BoxTitle kind) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -176,6 +195,10 @@ class TForm1 : public QWidget, private CommandReporter {
     void buildControls();
     void wireControls();
     void setHeading(int column, const QString& text);
+    // How much wider than designed the names column is in a window of the current width.
+    int namesColumnGain() const;
+    // Shows the other caption set (the language button's work, without keeping the choice).
+    void applyCaptions();
     void setIndicator(QLabel* indicator, IndicatorColour colour);
     void showIndicators(IndicatorColours colours);
     // The zone list shows the controller's names.
@@ -185,7 +208,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // For a command that would change the cassette: true, after saying so, when the cassette is
     // an image file open read-only.
     bool refuseReadOnlyImage();
-    void showFileError(const char* what, const QString& fileName);
+    // what holds %1 for the file's name; both are UTF-8.
+    void showFileError(const char* english, const char* russian, const QString& fileName);
     // The steps of the whole-cassette commands that follow their jobs.
     void showSaveOutcome(const QString& fileName, const CassetteSave& save);
     void confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan);

@@ -17,13 +17,29 @@ struct CaptionSet {
     const char* view_pusto;
     const char* zoneHeading;     // the zone list's heading over the labels
     const char* programHeading;  // and over the names
+    // The titles of the window's boxes: the link errors', the confirmations' and the name prompt's.
+    // Every other box carries the application title.
+    const char* attentionTitle;
+    const char* questionTitle;
+    const char* namePromptTitle;
 };
 
 inline constexpr CaptionSet kRussianCaptions{
-    " З М У",           "Очистить ЗМУ  ",   "Создать Образ ",
-    "Записать Образ",   "Считать из файла", "Прочитать из ЗМУ",
-    "Записать в файл ", "Записать в ЗМУ  ", "ВЫХОД",
-    "Все кадры",        "ЗАПИСЬ",           "         ТЕХ. ПРОГРАММА",
+    " З М У",
+    "Очистить ЗМУ  ",
+    "Создать Образ ",
+    "Записать Образ",
+    "Считать из файла",
+    "Прочитать из ЗМУ",
+    "Записать в файл ",
+    "Записать в ЗМУ  ",
+    "ВЫХОД",
+    "Все кадры",
+    "ЗАПИСЬ",
+    "         ТЕХ. ПРОГРАММА",
+    "Внимание",
+    "",
+    "   Имя программы",
 };
 
 inline constexpr CaptionSet kEnglishCaptions{
@@ -39,6 +55,9 @@ inline constexpr CaptionSet kEnglishCaptions{
     "ALL kadr",
     " ZONE",
     "         TEX. PROGRAMM",
+    "Attention",
+    "",
+    "   Name programm",
 };
 
 // Applied on every language switch, the same in both languages.

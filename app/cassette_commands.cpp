@@ -95,15 +95,16 @@ void TForm1::showSaveOutcome(const QString& fileName, const CassetteSave& save) 
     switch (save.file) {
         case FileOutcome::Refused:
             env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                     QStringLiteral("File %1 %2. Nothing was saved.")
+                                     inWindowLanguage("File %1 %2. Nothing was saved.",
+                                                      "Файл %1: %2. Ничего не сохранено.")
                                          .arg(fileName, QString::fromStdString(save.problem)));
             return;
         case FileOutcome::CannotCreate:
         case FileOutcome::CannotOpen:
-            showFileError("Cannot create file %1", fileName);
+            showFileError("Cannot create file %1", "Не удаётся создать файл %1", fileName);
             return;
         case FileOutcome::CannotWrite:
-            showFileError("Cannot write file %1", fileName);
+            showFileError("Cannot write file %1", "Не удаётся записать файл %1", fileName);
             return;
         case FileOutcome::Done:
             break;
@@ -112,7 +113,8 @@ void TForm1::showSaveOutcome(const QString& fileName, const CassetteSave& save) 
         // The file of that name was left as it was; what was read may help to salvage a failing
         // cassette.
         if (!save.partialPath.empty()) {
-            appendMemoLine(toCp1251(QStringLiteral("% %1 zones read are kept in %2")
+            appendMemoLine(toCp1251(inWindowLanguage("% %1 zones read are kept in %2",
+                                                     "% %1 прочитанных зон сохранены в %2")
                                         .arg(save.zonesRead)
                                         .arg(QFile::decodeName(save.partialPath.c_str()))));
         }
@@ -127,7 +129,8 @@ void TForm1::btnALLwrClick() {
     if (!mayDiscardEdits()) {
         return;
     }
-    if (!env_.dialogs.askYesNo(this, QString(), QStringLiteral("Replace all data? "))) {
+    if (!env_.dialogs.askYesNo(this, boxTitle(BoxTitle::Question),
+                               inWindowLanguage("Replace all data? ", "Заменить все данные?"))) {
         return;
     }
     {
@@ -148,17 +151,19 @@ void TForm1::btnALLwrClick() {
 void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan) {
     const ImageRead& read = plan->read;
     if (read.file != FileOutcome::Done) {
-        showFileError("Cannot open file %1", fileName);
+        showFileError("Cannot open file %1", "Не удаётся открыть файл %1", fileName);
         return;
     }
     if (!read.image) {
-        env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                 QStringLiteral("File %1 %2. Nothing was written to the cassette.")
-                                     .arg(fileName, QString::fromStdString(read.reason)));
+        env_.dialogs.showMessage(
+            this, MessageKind::Error, applicationTitle(),
+            inWindowLanguage("File %1 %2. Nothing was written to the cassette.",
+                             "Файл %1: %2. На кассету ничего не записано.")
+                .arg(fileName, QString::fromStdString(read.reason)));
         return;
     }
     // The second question names what the cassette would hold, and what is wrong with the file.
-    if (!env_.dialogs.askYesNo(this, QString(),
+    if (!env_.dialogs.askYesNo(this, boxTitle(BoxTitle::Question),
                                restoreQuestion(fileName, *read.image, plan->review))) {
         return;
     }
@@ -180,8 +185,9 @@ void TForm1::btnALLcleaClick() {
     if (!mayDiscardEdits()) {
         return;
     }
-    if (!env_.dialogs.askYesNo(this, QString(),
-                               QStringLiteral("All data will be lost. Continue?"))) {
+    if (!env_.dialogs.askYesNo(this, boxTitle(BoxTitle::Question),
+                               inWindowLanguage("All data will be lost. Continue?",
+                                                "Все данные будут потеряны. Продолжить?"))) {
         return;
     }
     onWorker([this](CommandReporter& reporter) { return controller_.formatCassette(reporter); },

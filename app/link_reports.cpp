@@ -19,15 +19,15 @@ LinkErrorReport linkErrorReport(LinkStatus status) {
     switch (status) {
         case LinkStatus::NoDevice:
         case LinkStatus::LinkFailure:
-            return {"NO LINK with USB ", true};
+            return {"NO LINK with USB ", "НЕТ СВЯЗИ с USB", true};
         case LinkStatus::NoCassette:
-            return {" NO ZMU ", true};
+            return {" NO ZMU ", "НЕТ ЗМУ", true};
         case LinkStatus::WriteError:
-            return {"WRITE ERROR", true};
+            return {"WRITE ERROR", "ОШИБКА ЗАПИСИ", true};
         case LinkStatus::Ok:
             break;
     }
-    return {"  ??????????  ", false};
+    return {"  ??????????  ", "  ??????????  ", false};
 }
 
 }  // namespace zmu

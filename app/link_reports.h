@@ -17,8 +17,9 @@ IndicatorColours indicatorColours(LinkState state);
 
 // The message for a failed device operation.
 struct LinkErrorReport {
-    const char* message;  // ASCII, the same in both languages
-    bool attention;       // true: error icon and caption "Attention"; false: plain box, app title
+    const char* message;         // ASCII
+    const char* russianMessage;  // UTF-8, in the Russian window
+    bool attention;  // true: error icon and caption "Attention"; false: plain box, app title
 };
 LinkErrorReport linkErrorReport(LinkStatus status);
 

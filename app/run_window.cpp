@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,7 +10,9 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/captions.h"
 #include "app/command_text.h"
+#include "app/program_icon.h"
 #include "app/qt_dialogs.h"
 #include "app/window_memory.h"
 #include "app/window_style.h"
@@ -51,7 +52,7 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
             return std::cout ? 0 : 2;
         }
         if (argument == "--version" || argument == "-v") {
-            std::cout << program.name << ' ' << kVersion << '\n' << std::flush;
+            std::cout << program.name << ' ' << kVersion << '\n' << kLicenseNotice << std::flush;
             return std::cout ? 0 : 2;
         }
     }
@@ -82,8 +83,9 @@ bool imageArgument(int argc, char* argv[], std::optional<std::string>& image,
 }
 
 // The message for an image that cannot stand for the cassette; problem ends a sentence about it.
-QString imageRefusal(const std::string& path, const std::string& problem) {
-    return QStringLiteral("The cassette image %1 cannot be opened: it %2.")
+QString imageRefusal(const std::string& path, const std::string& problem, bool russian) {
+    return (russian ? QStringLiteral("Не удаётся открыть образ кассеты %1: %2.")
+                    : QStringLiteral("The cassette image %1 cannot be opened: it %2."))
         .arg(QDir::toNativeSeparators(QString::fromStdString(path)),
              QString::fromStdString(problem));
 }
@@ -106,9 +108,13 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         return 2;
     }
     QApplication::setApplicationDisplayName(QString());  // the window sets its caption as title
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zmu")));  // the package's icon
+    QApplication::setWindowIcon(programIcon());
     registerWindowFonts();
 
+    // The boxes shown before the window opens carry its caption in the language it would open in.
+    const bool russian = lastLanguageRussian();
+    const QString title =
+        QString::fromUtf8(russian ? kRussianCaptions.window : kEnglishCaptions.window);
     QtDialogs dialogs;
     try {
         std::unique_ptr<HidBackend> hid;
@@ -118,10 +124,10 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             std::optional<ImageFileStore> store =
                 ImageFileStore::open(*imagePath, program.name, problem);
             if (!store) {
-                const QString message = imageRefusal(*imagePath, problem);
-                std::cerr << program.name << ": " << message.toStdString() << '\n';
-                dialogs.showMessage(nullptr, MessageKind::Error, QString::fromLatin1(program.name),
-                                    message);
+                std::cerr << program.name << ": "
+                          << imageRefusal(*imagePath, problem, false).toStdString() << '\n';
+                dialogs.showMessage(nullptr, MessageKind::Error, title,
+                                    imageRefusal(*imagePath, problem, russian));
                 return 1;
             }
             offline = OfflineImage{QString::fromStdString(store->path()),
@@ -135,12 +141,11 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
                                         rememberLastUsedFolder, offline, lastTextPixelSize(),
-                                        rememberTextPixelSize});
+                                        rememberTextPixelSize, russian, rememberLanguageRussian});
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {
-        dialogs.showMessage(nullptr, MessageKind::Error, QApplication::applicationDisplayName(),
-                            fromCp1251(error.what()));
+        dialogs.showMessage(nullptr, MessageKind::Error, title, fromCp1251(error.what()));
     }
     return 0;
 }

@@ -18,11 +18,15 @@ void TForm1::btnKsaveClick() {
              [this, fileName = SaveD.fileName](FileOutcome saved) {
                  if (saved == FileOutcome::Done) {
                      unsavedEdits_ = false;
+                     // Where the text went, as the whole-cassette commands say where theirs went.
+                     appendMemoLine(
+                         toCp1251(inWindowLanguage("% Written to file %1", "% Записано в файл %1")
+                                      .arg(fileName)));
                  } else if (saved == FileOutcome::CannotCreate) {
-                     showFileError("Cannot create file %1", fileName);
+                     showFileError("Cannot create file %1", "Не удаётся создать файл %1", fileName);
                  } else {
                      // A full disk shows only here: the text must never seem saved when it is not.
-                     showFileError("Cannot write file %1", fileName);
+                     showFileError("Cannot write file %1", "Не удаётся записать файл %1", fileName);
                  }
              });
 }
@@ -42,12 +46,13 @@ void TForm1::btnKloadClick() {
         [this, fileName = OpenD.fileName](const TextLoad& load) {
             if (load.file == FileOutcome::Refused) {
                 env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                                         QStringLiteral("File %1 %2. Nothing was loaded.")
+                                         inWindowLanguage("File %1 %2. Nothing was loaded.",
+                                                          "Файл %1: %2. Ничего не загружено.")
                                              .arg(fileName, QString::fromStdString(load.problem)));
                 return;
             }
             if (load.file != FileOutcome::Done) {
-                showFileError("Cannot open file %1", fileName);
+                showFileError("Cannot open file %1", "Не удаётся открыть файл %1", fileName);
                 return;
             }
             mtextTag = load.parsed ? 0 : 1;

@@ -10,6 +10,9 @@ namespace {
 
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kTextPixelSizeKey = QStringLiteral("editor/textPixelSize");
+const QString kLanguageKey = QStringLiteral("window/language");
+const QString kRussian = QStringLiteral("ru");
+const QString kEnglish = QStringLiteral("en");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -38,6 +41,14 @@ int lastTextPixelSize() {
 
 void rememberTextPixelSize(int pixelSize) {
     settings().setValue(kTextPixelSizeKey, pixelSize);
+}
+
+bool lastLanguageRussian() {
+    return settings().value(kLanguageKey).toString() == kRussian;
+}
+
+void rememberLanguageRussian(bool russian) {
+    settings().setValue(kLanguageKey, russian ? kRussian : kEnglish);
 }
 
 }  // namespace zmu

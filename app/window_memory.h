@@ -1,5 +1,5 @@
-// What the window keeps between runs in the user's settings: the folder the file dialogs open in
-// and the text area's zoom.
+// What the window keeps between runs in the user's settings: the folder the file dialogs open in,
+// the text area's zoom and the window's language.
 #pragma once
 
 #include <QString>
@@ -13,5 +13,9 @@ void rememberLastUsedFolder(const QString& folder);
 // The font size of the text area in pixels as last chosen; 0 when none was kept.
 int lastTextPixelSize();
 void rememberTextPixelSize(int pixelSize);
+
+// Whether the operator last chose the Russian captions; false when no choice was kept.
+bool lastLanguageRussian();
+void rememberLanguageRussian(bool russian);
 
 }  // namespace zmu

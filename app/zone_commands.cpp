@@ -78,7 +78,7 @@ class TForm1::NamePrompt final : public ZoneNamePrompt {
             const int row = rowOfZone(window_.controller_.currentZone());
             window_.TAB->item(row, 1)->setText(QString::fromStdString(offered));
             chosen = window_.env_.dialogs
-                         .inputBox(&window_, QStringLiteral("   Name programm"),
+                         .inputBox(&window_, window_.boxTitle(BoxTitle::NamePrompt),
                                    QString::fromStdString(offered), 255)
                          .toStdString();
         });
@@ -95,7 +95,9 @@ class TForm1::NamePrompt final : public ZoneNamePrompt {
         window_.onWindowThread([&] {
             window_.env_.dialogs.showMessage(
                 &window_, MessageKind::Plain, window_.applicationTitle(),
-                QStringLiteral("The cassette keeps the first %1 characters of the name: %2")
+                window_
+                    .inWindowLanguage("The cassette keeps the first %1 characters of the name: %2",
+                                      "Кассета хранит только первые %1 символов имени: %2")
                     .arg(kCatalogNameBytes)
                     .arg(QString::fromStdString(kept)));
         });
@@ -111,8 +113,10 @@ bool TForm1::textCanBeStored() {
         return true;
     }
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                             QStringLiteral("The text holds characters that Windows-1251 cannot "
-                                            "store: %1. Nothing was written.")
+                             inWindowLanguage("The text holds characters that Windows-1251 cannot "
+                                              "store: %1. Nothing was written.",
+                                              "В тексте есть символы, которых нет в Windows-1251: "
+                                              "%1. Ничего не записано.")
                                  .arg(missing));
     return false;
 }

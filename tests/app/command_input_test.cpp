@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -238,6 +239,9 @@ void CommandInputTest::progressCoversTheWholeCommand() {
             postCall(&w, [&] { maxima.push_back(w.ProgressBar1->maximum()); });
         }
     });
+    int furthest = 0;
+    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged,
+                     [&furthest](int value) { furthest = std::max(furthest, value); });
     QTemporaryDir dir;
     f.dialogs.answerSave(dir.filePath(QStringLiteral("all.zmu")));
     w.btnALLrd->click();
@@ -247,7 +251,9 @@ void CommandInputTest::progressCoversTheWholeCommand() {
     const int blocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
     QCOMPARE(maxima, std::vector<int>{blocks});
     QCOMPARE(w.ProgressBar1->maximum(), blocks);
-    QCOMPARE(w.ProgressBar1->value(), blocks);
+    QCOMPARE(furthest, blocks);
+    // Empty again once the command has ended.
+    QCOMPARE(w.ProgressBar1->value(), 0);
 }
 
 // The zone write asks the name from its worker, the box opening on the window's thread: clicks made

@@ -27,8 +27,17 @@ WindowFixture::WindowFixture(WindowOptions options) {
         emulator.removeCassette();
     }
     window_ = std::make_unique<TForm1>(
-        WindowEnvironment{emulator, dialogs, appClock, linkClock, programDir_.path(),
-                          [this](const QString& folder) { rememberedFolders.push_back(folder); }});
+        WindowEnvironment{emulator,
+                          dialogs,
+                          appClock,
+                          linkClock,
+                          programDir_.path(),
+                          [this](const QString& folder) { rememberedFolders.push_back(folder); },
+                          std::nullopt,
+                          0,
+                          {},
+                          options.startInRussian,
+                          [this](bool russian) { rememberedLanguages.push_back(russian); }});
     if (options.stopLinkTimer) {
         window_->Timer1->stop();
     }

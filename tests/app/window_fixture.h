@@ -46,8 +46,9 @@ class FixedAppClock final : public AppClock {
 struct WindowOptions {
     bool pluggedIn = true;
     bool cassetteInserted = true;
-    bool formatted = true;      // every zone the empty image, empty catalog
-    bool stopLinkTimer = true;  // ticks come from tick() only
+    bool formatted = true;        // every zone the empty image, empty catalog
+    bool stopLinkTimer = true;    // ticks come from tick() only
+    bool startInRussian = false;  // the language kept from the last run
 };
 
 class WindowFixture {
@@ -79,6 +80,8 @@ class WindowFixture {
     QString programDir() const { return programDir_.path(); }
     // What the window asked to keep for the next run, in order.
     std::vector<QString> rememberedFolders;
+    // The languages the window asked to keep for the next run (true: Russian), in order.
+    std::vector<bool> rememberedLanguages;
 
     AdapterEmulator emulator;
     ScriptedDialogs dialogs;

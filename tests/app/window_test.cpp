@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,11 +20,13 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#include "app/program_icon.h"
 #include "codec/help_text.h"
 #include "session/demo_cassette.h"
 
@@ -108,6 +112,10 @@ class WindowTest : public QObject {
     void languageButtonSwitchesBothWays();
     void languageSwitchLeavesNamesAndTextAlone();
     void layoutKeepsTheCommandPanelWhenResized();
+    void everyRowShowsItsWholeNameAsTooltip();
+    void iconIsBuiltIntoTheProgram();
+    void progressBarIsEmptyAfterEveryCommand_data();
+    void progressBarIsEmptyAfterEveryCommand();
     void typingInTheZoneListChangesNoCell();
     void everyCloseRoadStopsTheTimerAndClosesTheHandle_data();
     void everyCloseRoadStopsTheTimerAndClosesTheHandle();
@@ -285,11 +293,16 @@ void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
         {window.usbOn, {10, 210, 29, 22}},        {window.zmuOn, {50, 210, 28, 22}},
         {window.btnLang, {294, 4, 10, 10}},
     };
+    // A wider window gives half of what it gains to the zone list's names column.
     const auto checkLayout = [&](QSize client) {
-        QCOMPARE(window.PanelUPR->geometry(), QRect(0, 0, 311, client.height()));
-        QCOMPARE(window.TAB->geometry(), QRect(1, 1, 309, client.height() - 2 - 251));
+        const int gain = (client.width() - 649) / 2;
+        QCOMPARE(window.PanelUPR->geometry(), QRect(0, 0, 311 + gain, client.height()));
+        QCOMPARE(window.TAB->geometry(), QRect(1, 1, 309 + gain, client.height() - 2 - 251));
+        QCOMPARE(window.TAB->columnWidth(0), 55);
+        QCOMPARE(window.TAB->columnWidth(1), 225 + gain);
         QCOMPARE(window.PanelBot->geometry(), QRect(1, client.height() - 1 - 251, 309, 251));
-        QCOMPARE(window.mtext->geometry(), QRect(311, 0, client.width() - 311, client.height()));
+        QCOMPARE(window.mtext->geometry(),
+                 QRect(311 + gain, 0, client.width() - 311 - gain, client.height()));
         for (const auto& [control, geometry] : placed) {
             QCOMPARE(control->geometry(), geometry);
         }
@@ -297,8 +310,70 @@ void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
     checkLayout(window.size());
     window.resize(900, 760);
     QTRY_COMPARE(window.size(), QSize(900, 760));
-    QTRY_COMPARE(window.mtext->width(), 900 - 311);
+    QTRY_COMPARE(window.mtext->width(), 900 - 311 - 125);
     checkLayout(window.size());
+    // A language switch keeps the wider column.
+    window.btnLang->click();
+    QCOMPARE(window.TAB->columnWidth(1), 225 + 125);
+    window.resize(649, 611);
+    QTRY_COMPARE(window.mtext->width(), 649 - 311);
+    checkLayout(window.size());
+}
+
+void WindowTest::everyRowShowsItsWholeNameAsTooltip() {
+    WindowFixture fixture;
+    TForm1& window = fixture.window();
+    ZoneNames names;
+    names[0] = cp("ВАЛ ШЕСТЕРНИ ВТОРОЙ ОПЕРАЦИИ");  // 28 of the 30 bytes
+    names[4] = "<b>A & B</b>";                      // shown as typed, never as markup
+    writeCatalogToCassette(fixture.emulator, names);
+    QVERIFY(fixture.connect());
+    QCOMPARE(shownTooltip(window.TAB->item(1, 1)->toolTip()), shown(names[0]));
+    QCOMPARE(shownTooltip(window.TAB->item(5, 1)->toolTip()), QStringLiteral("<b>A & B</b>"));
+    QVERIFY(window.TAB->item(2, 1)->toolTip().isEmpty());  // an empty zone has none
+}
+
+// The icon comes from the program itself, with no icon theme installed (as in the build folder).
+void WindowTest::iconIsBuiltIntoTheProgram() {
+    const QIcon icon = programIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 32, 48, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+        const QImage image = icon.pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        // Drawn, not blank.
+        QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) > 0);
+    }
+}
+
+void WindowTest::progressBarIsEmptyAfterEveryCommand_data() {
+    QTest::addColumn<int>("failAtExchange");  // 0: the command succeeds
+    QTest::newRow("succeeded") << 0;
+    QTest::newRow("failed half-way") << 40;
+}
+
+void WindowTest::progressBarIsEmptyAfterEveryCommand() {
+    QFETCH(int, failAtExchange);
+    WindowFixture fixture;
+    loadDemoCassette(fixture.emulator);
+    TForm1& window = fixture.window();
+    QVERIFY(fixture.connect());
+    int furthest = 0;
+    QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged,
+                     [&furthest](int value) { furthest = std::max(furthest, value); });
+    if (failAtExchange > 0) {
+        fixture.emulator.unplugAtExchange(failAtExchange);
+        fixture.dialogs.onMessage = [&](const ScriptedDialogs::MessageCall&) {
+            // The bar still shows how far the command got while the operator reads why it failed.
+            QVERIFY(window.ProgressBar1->value() > 0);
+        };
+    }
+    window.btnKrd->click();
+    waitUntilIdle(window);
+    QCOMPARE(fixture.dialogs.messages().size(), std::size_t{failAtExchange > 0 ? 1U : 0U});
+    QVERIFY(furthest > 0);  // the command moved it
+    QCOMPARE(window.ProgressBar1->value(), 0);
 }
 
 void WindowTest::typingInTheZoneListChangesNoCell() {
