@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: zmu-demo under a virtual X server, once the link monitor has read the
-# sample cassette's catalog. Builds nothing: pass the build folder (default: build).
+# Takes docs/screenshot.png and, of the Russian window, docs/screenshot-ru.png: zmu-demo under a
+# virtual X server, once the link monitor has read the sample cassette's catalog. The demo runs
+# with settings of its own, so the user's are neither used nor changed. Builds nothing: pass the
+# build folder (default: build).
 # Usage: scripts/screenshot.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 demo="$build/app/zmu-demo"
-out=docs/screenshot.png
 
 if [[ ! -x "$demo" ]]; then
   echo "No $demo: build it first (cmake --build $build --target zmu-demo)" >&2
@@ -19,10 +20,21 @@ for tool in xvfb-run import; do
   fi
 done
 mkdir -p docs
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+
+# shot LANGUAGE OUT: the window in LANGUAGE (en or ru), as it opens when that was chosen last.
+shot() {
+  mkdir -p "$config/zmu"
+  printf '[window]\nlanguage=%s\n' "$1" >"$config/zmu/zmu.conf"
+  XDG_CONFIG_HOME="$config" take "$2"
+  echo "Wrote $2"
+}
 
 # Inside the virtual display: start the demo, give the monitor two ticks and the window time to
 # paint, grab the screen, stop the demo. The outer timeout guards against anything hanging.
-timeout 60 xvfb-run --auto-servernum --server-args="-screen 0 800x740x24" bash -c '
+take() {
+  timeout 60 xvfb-run --auto-servernum --server-args="-screen 0 800x740x24" bash -c '
   set -euo pipefail
   "$1" &
   demo_pid=$!
@@ -33,5 +45,8 @@ timeout 60 xvfb-run --auto-servernum --server-args="-screen 0 800x740x24" bash -
     exit 1
   fi
   import -window root "$2"
-' screenshot "$demo" "$out"
-echo "Wrote $out"
+' screenshot "$demo" "$1"
+}
+
+shot en docs/screenshot.png
+shot ru docs/screenshot-ru.png
