@@ -87,8 +87,10 @@ root="$work/root"
 dpkg-deb --extract "$deb" "$root"
 bin="$root/usr/bin"
 for program in zmutool zmu zmu-demo; do
-  [[ "$("$bin/$program" --version)" == "$program $version" ]] ||
-    fail "$program --version does not print '$program $version'"
+  printed=$("$bin/$program" --version)
+  [[ "$(head -n 1 <<<"$printed")" == "$program $version" ]] ||
+    fail "$program --version does not print '$program $version' first"
+  grep -q '^License GPLv3+' <<<"$printed" || fail "$program --version names no licence"
 done
 for program in zmu zmu-demo; do
   "$bin/$program" --help | grep -q -- '--version' || fail "$program --help names no options"
