@@ -144,6 +144,7 @@ void WindowLanguageTest::boxesQuestionsAndLinesFollowTheLanguage() {
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].caption, expected.applicationTitle);
     QCOMPARE(f.dialogs.messages()[0].text, expected.cannotCreate.arg(unreachable));
+    QVERIFY(!w.mtext->toPlainText().contains(expected.savedLine.arg(unreachable)));  // not saved
 
     // A line the window adds to the text area.
     const QString saved = dir.filePath(QStringLiteral("B.TXT"));
