@@ -1,6 +1,7 @@
 #include "tools/zmutool/help.h"
 
 #include "tools/zmutool/exit_codes.h"
+#include "zmu_version.h"
 
 namespace zmu::tool {
 
@@ -118,6 +119,10 @@ std::string_view programHelp() {
     return kProgramHelp;
 }
 
+std::string versionLine() {
+    return "zmutool " + std::string(kVersion) + '\n';
+}
+
 std::string_view commandHelp(std::string_view command) {
     if (command == "list") {
         return kListHelp;
@@ -141,8 +146,8 @@ std::string_view commandHelp(std::string_view command) {
 }
 
 int usageError(Io io, std::string_view command, std::string_view message) {
-    io.err << "zmutool " << command << ": " << message << " (see 'zmutool " << command
-           << " --help')\n";
+    io.err << "zmutool " + std::string(command) + ": " + shown(message) + " (see 'zmutool " +
+                  std::string(command) + " --help')\n";
     return kExitUsageOrFile;
 }
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 #endif
     std::ios::sync_with_stdio(false);
     const zmu::tool::Args args(argv + 1, argv + argc);
-    const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr});
+    const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr, &std::cin});
     std::cout.flush();
     if (!std::cout) {
         // Output that did not arrive (a full disk, a closed pipe) must not look like success.
