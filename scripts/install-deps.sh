@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-dejavu-extra qt6-translations-l10n
   # The format check and the package check.
-  clang-format lintian desktop-file-utils appstream shared-mime-info man-db file
+  clang-format lintian desktop-file-utils appstream shared-mime-info man-db file bash-completion
   # The fuzz targets: clang with libFuzzer.
   clang
   # The Windows build and its tests: mingw-w64, GoogleTest's sources for it, wine to run them.

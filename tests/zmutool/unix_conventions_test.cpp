@@ -85,7 +85,7 @@ TEST_F(UnixConventions, VersionHelpQuietAndForceEverywhere) {
         EXPECT_EQ(read("stdout").rfind("Usage: zmutool " + command, 0), 0u) << read("stdout");
     }
     EXPECT_EQ(run("-h"), 0);
-    EXPECT_EQ(read("stdout").rfind("Usage: zmutool COMMAND", 0), 0u);
+    EXPECT_EQ(read("stdout").rfind("Usage: zmutool [-q] COMMAND", 0), 0u);
 
     // -f is --force.
     EXPECT_EQ(run("new " + q(file("c.zmu"))), 2);
