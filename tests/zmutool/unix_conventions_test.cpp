@@ -20,9 +20,13 @@
 namespace zmu::tool::testing {
 namespace {
 
-// A path for the shell: the tests' paths hold no single quote.
+// A path for the shell: the tests' paths hold no quote.
 std::string q(const std::string& path) {
+#ifdef _WIN32
+    return "\"" + path + "\"";
+#else
     return "'" + path + "'";
+#endif
 }
 
 class UnixConventions : public Program {
@@ -136,7 +140,8 @@ TEST_F(UnixConventions, EveryFailedFileOperationSaysTheSystemsReason) {
     struct Case {
         std::string arguments;
         std::string error;
-        std::string user = "";  // who runs it, as a shell prefix; empty for this user
+        std::string user = "";   // who runs it, as a shell prefix; empty for this user
+        std::string after = "";  // redirections that replace the test's own
     };
     std::vector<Case> cases = {
         {"list " + q(file("missing.zmu")),
@@ -168,8 +173,16 @@ TEST_F(UnixConventions, EveryFailedFileOperationSaysTheSystemsReason) {
     write("new.zmu", read("c.zmu"));
     ::chmod(file("new.zmu").c_str(), 0644);
 #endif
+#ifndef _WIN32
+    // Standard output on a full disk, written as the command goes or at its end.
+    cases.push_back({"extract " + q(file("c.zmu")) + " 101 -o -",
+                     "standard output: cannot be written (No space left on device)", "",
+                     " >/dev/full"});
+    cases.push_back({"new -", "standard output: cannot be written (No space left on device)", "",
+                     " >/dev/full"});
+#endif
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.arguments, c.user), 2) << c.arguments;
+        EXPECT_EQ(run(c.arguments, c.user, c.after), 2) << c.arguments;
         EXPECT_EQ(read("stderr"), "zmutool: " + c.error + "\n") << c.arguments;
     }
 }

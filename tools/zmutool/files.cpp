@@ -80,10 +80,14 @@ bool replaceRegularFile(const std::string& path, std::string_view bytes, Io io) 
 }
 
 bool writeStandardOutput(std::string_view bytes, Io io) {
+    errno = 0;  // a stream keeps no reason of its own: the failed write leaves it here
     io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     io.out.flush();
     if (!io.out) {
-        reportError(io, kExitUsageOrFile, kStandardOutput, "cannot be written");
+        const int error = errno;
+        reportError(io, kExitUsageOrFile, kStandardOutput,
+                    "cannot be written" +
+                        becauseOf(error != 0 ? std::generic_category().message(error) : ""));
         return false;
     }
     return true;
