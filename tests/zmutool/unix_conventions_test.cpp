@@ -108,6 +108,11 @@ TEST_F(UnixConventions, VersionHelpQuietAndForceEverywhere) {
         EXPECT_EQ(read("stdout") + read("stderr"), "") << arguments;
     }
     EXPECT_EQ(read("out/105_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.txt"), kProgram);
+    write("warned.txt", "X 2000\r\n");
+    EXPECT_EQ(run("check " + q(file("warned.txt"))), 0);
+    EXPECT_NE(read("stderr").find(": warning: "), std::string::npos) << read("stderr");
+    EXPECT_EQ(run("check -q " + q(file("warned.txt"))), 0);
+    EXPECT_EQ(read("stderr"), "");
     EXPECT_EQ(run("-q list " + q(file("missing.zmu"))), 2);
     EXPECT_NE(read("stderr"), "");
 }
@@ -155,6 +160,8 @@ TEST_F(UnixConventions, EveryFailedFileOperationSaysTheSystemsReason) {
     std::filesystem::create_directory(file("folder"));
     cases.push_back(
         {"check " + q(file("folder")), file("folder") + ": cannot be read (Is a directory)"});
+    cases.push_back({"dump " + q(file("c.zmu")) + " " + q(file("c.zmu/out")),
+                     file("c.zmu/out") + ": cannot be made a folder (Not a directory)"});
     // A folder that this user may not write to, and files that this user may not read.
     std::filesystem::create_directory(file("closed"));
     ::chmod(file("closed").c_str(), 0555);
