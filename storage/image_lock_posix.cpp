@@ -43,6 +43,8 @@ std::string ownerOf(int fd) {
                            : "user " + std::to_string(static_cast<unsigned long>(status.st_uid));
 }
 
+// What became of a lock file left by another user: gone (try again), held by a running program, or
+// still there.
 enum class Leftover { Removed, Held, Stays };
 
 // A lock file that this user may not open for writing: another user's program made it. When no
@@ -61,7 +63,9 @@ Leftover removeLeftLockFile(const std::string& lockPath, std::string& whyNot,
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         whyNot = "is open in " + holderOf(fd) + "; close it there first";
         result = Leftover::Held;
-    } else if (sameFile(fd, lockPath) && ::unlink(lockPath.c_str()) == 0) {
+    } else if (!sameFile(fd, lockPath)) {
+        result = Leftover::Removed;  // its holder removed it meanwhile: the path is free again
+    } else if (::unlink(lockPath.c_str()) == 0) {
         result = Leftover::Removed;  // held while removed, so nobody took it in between
     } else {
         whyNot = "cannot be locked for writing: the lock file " + lockPath + " was left by " +
