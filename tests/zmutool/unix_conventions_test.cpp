@@ -32,44 +32,49 @@ std::string q(const std::string& path) {
 class UnixConventions : public Program {
   protected:
     void SetUp() override {
-        ASSERT_EQ(run("new " + q(file("c.zmu"))), 0) << read("stderr");
+        ASSERT_EQ(run("new " + q(file("c.zmu"))), 0) << err();
         write("p.txt", kProgram);
     }
     static constexpr const char* kProgram = "%0\r\n N0   G77 X3100 Z-11000 \r\n^\r\n";
+
+    // Standard error's lines; Windows ends them with CR LF (the stream is text there).
+    std::string err() const {
+        std::string text = read("stderr");
+        std::erase(text, '\r');
+        return text;
+    }
 };
 
 TEST_F(UnixConventions, DashIsStandardInputOrOutputWhereverAFileIsReadOrWritten) {
     // An image made on standard output is the same file as one made in place.
-    EXPECT_EQ(run("new -"), 0) << read("stderr");
+    EXPECT_EQ(run("new -"), 0) << err();
     EXPECT_EQ(read("stdout"), read("c.zmu"));
 
     // The program text from standard input; the zone then has no name unless --name gives one.
-    EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 -", "", " <" + q(file("p.txt"))), 0)
-        << read("stderr");
+    EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 -", "", " <" + q(file("p.txt"))), 0) << err();
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 106 - --name VAL12", "", " <" + q(file("p.txt"))),
               0)
-        << read("stderr");
+        << err();
     const CassetteImage image = CassetteImage::fromFileBytes(read("c.zmu")).value();
     EXPECT_EQ(image.names()[4], "");
     EXPECT_EQ(image.names()[5], "VAL12");
 
     // The image from standard input, the text to standard output.
-    EXPECT_EQ(run("extract - 105 -o -", "", " <" + q(file("c.zmu"))), 0) << read("stderr");
+    EXPECT_EQ(run("extract - 105 -o -", "", " <" + q(file("c.zmu"))), 0) << err();
     EXPECT_EQ(read("stdout"), kProgram);
-    EXPECT_EQ(run("list -", "", " <" + q(file("c.zmu"))), 0) << read("stderr");
+    EXPECT_EQ(run("list -", "", " <" + q(file("c.zmu"))), 0) << err();
     EXPECT_NE(read("stdout").find("106\tVAL12\tok\n"), std::string::npos) << read("stdout");
 
     write("bad.txt", "X1.5\r\n");
     EXPECT_EQ(run("check -", "", " <" + q(file("bad.txt"))), 1);
-    EXPECT_EQ(read("stderr").rfind("<stdin>:1:3: error: ", 0), 0u) << read("stderr");
-    EXPECT_NE(read("stderr").find("zmutool: standard input: the program text does not parse\n"),
+    EXPECT_EQ(err().rfind("<stdin>:1:3: error: ", 0), 0u) << err();
+    EXPECT_NE(err().find("zmutool: standard input: the program text does not parse\n"),
               std::string::npos)
-        << read("stderr");
+        << err();
 
     // What comes in is checked as a file is: a text is no image.
     EXPECT_EQ(run("list -", "", " <" + q(file("p.txt"))), 2);
-    EXPECT_EQ(read("stderr").rfind("zmutool: standard input: is not a cassette image", 0), 0u)
-        << read("stderr");
+    EXPECT_EQ(err().rfind("zmutool: standard input: is not a cassette image", 0), 0u) << err();
     // put rewrites its image in place, which standard input cannot be.
     const std::string before = read("c.zmu");
     EXPECT_EQ(run("put - 105 " + q(file("p.txt")), "", " <" + q(file("c.zmu"))), 2);
@@ -93,28 +98,28 @@ TEST_F(UnixConventions, VersionHelpQuietAndForceEverywhere) {
 
     // -f is --force.
     EXPECT_EQ(run("new " + q(file("c.zmu"))), 2);
-    EXPECT_EQ(run("new -f " + q(file("c.zmu"))), 0) << read("stderr");
+    EXPECT_EQ(run("new -f " + q(file("c.zmu"))), 0) << err();
 
     // -q: no list of the files written and no warnings, before or after the command; errors stay.
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 " + q(file("p.txt")) +
                   " --name ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
               0);
-    EXPECT_NE(read("stderr").find("warning: "), std::string::npos) << read("stderr");
+    EXPECT_NE(err().find("warning: "), std::string::npos) << err();
     for (const std::string& arguments : {"-q dump " + q(file("c.zmu")) + " " + q(file("out")),
                                          "dump " + q(file("c.zmu")) + " " + q(file("out")) + " -q",
                                          "put -q " + q(file("c.zmu")) + " 106 " + q(file("p.txt")) +
                                              " --name ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}) {
         EXPECT_EQ(run(arguments), 0) << arguments;
-        EXPECT_EQ(read("stdout") + read("stderr"), "") << arguments;
+        EXPECT_EQ(read("stdout") + err(), "") << arguments;
     }
     EXPECT_EQ(read("out/105_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.txt"), kProgram);
     write("warned.txt", "X 2000\r\n");
     EXPECT_EQ(run("check " + q(file("warned.txt"))), 0);
-    EXPECT_NE(read("stderr").find(": warning: "), std::string::npos) << read("stderr");
+    EXPECT_NE(err().find(": warning: "), std::string::npos) << err();
     EXPECT_EQ(run("check -q " + q(file("warned.txt"))), 0);
-    EXPECT_EQ(read("stderr"), "");
+    EXPECT_EQ(err(), "");
     EXPECT_EQ(run("-q list " + q(file("missing.zmu"))), 2);
-    EXPECT_NE(read("stderr"), "");
+    EXPECT_NE(err(), "");
 }
 
 TEST_F(UnixConventions, AnUnknownOptionIsReportedAsAnOption) {
@@ -129,7 +134,7 @@ TEST_F(UnixConventions, AnUnknownOptionIsReportedAsAnOption) {
           Case{"list -f c.zmu", "zmutool list: unknown option '-f' (see 'zmutool list --help')\n"},
           Case{"frobnicate", "zmutool: unknown command 'frobnicate' (see 'zmutool --help')\n"}}) {
         EXPECT_EQ(run(c.arguments), 2) << c.arguments;
-        EXPECT_EQ(read("stderr"), c.error);
+        EXPECT_EQ(err(), c.error);
     }
 }
 
@@ -190,7 +195,7 @@ TEST_F(UnixConventions, EveryFailedFileOperationSaysTheSystemsReason) {
 #endif
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.arguments, c.user, c.after), 2) << c.arguments;
-        EXPECT_EQ(read("stderr"), "zmutool: " + c.error + "\n") << c.arguments;
+        EXPECT_EQ(err(), "zmutool: " + c.error + "\n") << c.arguments;
     }
 }
 
@@ -210,24 +215,24 @@ TEST_F(DumpFolder, LeavesLinksAndSpecialFilesAsTheyAreAndDoesNotWriteThrough) {
     write("outside.txt", "keep me");
     std::filesystem::create_symlink(file("outside.txt"), file("out/105_VAL12.txt"));
     EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out"))), 2);
-    EXPECT_EQ(read("stderr"), "zmutool: " + file("out/105_VAL12.txt") +
-                                  ": is a symbolic link; left as it is, and so is the file it "
-                                  "points to\n");
+    EXPECT_EQ(err(), "zmutool: " + file("out/105_VAL12.txt") +
+                         ": is a symbolic link; left as it is, and so is the file it "
+                         "points to\n");
     EXPECT_EQ(read("outside.txt"), "keep me");
     EXPECT_TRUE(std::filesystem::is_symlink(file("out/105_VAL12.txt")));
 
     std::filesystem::remove(file("out/105_VAL12.txt"));
     ASSERT_EQ(::mkfifo(file("out/105_VAL12.txt").c_str(), 0600), 0);
     EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out")), "timeout 20 "), 2);
-    EXPECT_EQ(read("stderr"), "zmutool: " + file("out/105_VAL12.txt") +
-                                  ": is not a plain file (a FIFO, a device or a socket); left as "
-                                  "it is\n");
+    EXPECT_EQ(err(), "zmutool: " + file("out/105_VAL12.txt") +
+                         ": is not a plain file (a FIFO, a device or a socket); left as "
+                         "it is\n");
     EXPECT_TRUE(std::filesystem::is_fifo(file("out/105_VAL12.txt")));
 
     // A plain file of that name is replaced, as before.
     std::filesystem::remove(file("out/105_VAL12.txt"));
     write("out/105_VAL12.txt", "old");
-    EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out"))), 0) << read("stderr");
+    EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out"))), 0) << err();
     EXPECT_EQ(read("out/105_VAL12.txt"), kProgram);
 }
 
@@ -248,7 +253,7 @@ TEST_F(UnixConventions, AnotherUsersLeftLockFileIsTakenOverOrNamedWithWhatToDo) 
     // A folder that lets everyone remove files: the lock is held by nobody, so it is taken over.
     ::chmod(folder.c_str(), 0777);
     write("shared/" + std::filesystem::path(lock).filename().string(), "zmu (process 1 on x)\n");
-    EXPECT_EQ(run(put, nobody), 0) << read("stderr");
+    EXPECT_EQ(run(put, nobody), 0) << err();
     EXPECT_FALSE(std::filesystem::exists(lock));
 
     // A folder that keeps other users' files (as /tmp does): what is in the way, and what to do.
@@ -256,7 +261,7 @@ TEST_F(UnixConventions, AnotherUsersLeftLockFileIsTakenOverOrNamedWithWhatToDo) 
     write("shared/" + std::filesystem::path(lock).filename().string(), "zmu (process 1 on x)\n");
     const std::string before = read("shared/c.zmu");
     EXPECT_EQ(run(put, nobody), 2);
-    EXPECT_EQ(read("stderr"),
+    EXPECT_EQ(err(),
               "zmutool: " + image + ": cannot be locked for writing: the lock file " + lock +
                   " was left by root and no program holds it any more, but this user may not "
                   "remove it (Operation not permitted); remove it as its owner or as root, or ask "
@@ -266,9 +271,9 @@ TEST_F(UnixConventions, AnotherUsersLeftLockFileIsTakenOverOrNamedWithWhatToDo) 
     // Held by a running program of the other user: that one is named, nothing is removed.
     EXPECT_EQ(run(put, "flock " + q(lock) + " " + nobody), 2);  // flock takes it as root
     // flock runs the command while it holds the lock, so the run is refused with the holder.
-    EXPECT_NE(read("stderr").find(": is open in zmu (process 1 on x); close it there first"),
+    EXPECT_NE(err().find(": is open in zmu (process 1 on x); close it there first"),
               std::string::npos)
-        << read("stderr");
+        << err();
     EXPECT_TRUE(std::filesystem::exists(lock));
 }
 #endif
@@ -285,24 +290,24 @@ TEST_F(UnixConventions, ControlCharactersInPathsAndNamesAreShownEscaped) {
     const std::string shown = "bad\\x1B[2J\\x07\\x9B31m.txt";
     write(name, "X1.5\r\n");
     EXPECT_EQ(run("check " + q(file(name))), 1);
-    EXPECT_EQ(read("stderr"),
+    EXPECT_EQ(err(),
               file(shown) +
                   ":1:3: error: \".\" in a number: NC-31 numbers are whole units of the machine's "
                   "length unit, X20.00 is written X2000\nzmutool: " +
                   file(shown) + ": the program text does not parse\n");
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 " + q(file(name))), 2);
-    EXPECT_EQ(read("stderr"), "zmutool: the name taken from '" + file(shown) +
-                                  "' holds control characters (\\x1B\\x07); a zone name is one "
-                                  "line of printable characters\n");
+    EXPECT_EQ(err(), "zmutool: the name taken from '" + file(shown) +
+                         "' holds control characters (\\x1B\\x07); a zone name is one "
+                         "line of printable characters\n");
     EXPECT_EQ(run("list " + q(file("missing\n.zmu"))), 2);
-    EXPECT_EQ(read("stderr"), "zmutool: " + file("missing\\x0A.zmu") +
-                                  ": does not exist (No such file or "
-                                  "directory)\n");
+    EXPECT_EQ(err(), "zmutool: " + file("missing\\x0A.zmu") +
+                         ": does not exist (No such file or "
+                         "directory)\n");
 
     // U+0098 stands for byte 0x98, which Windows-1251 leaves undefined.
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 " + q(file("p.txt")) + " --name 'A\xC2\x98'"),
               2);
-    EXPECT_EQ(read("stderr"),
+    EXPECT_EQ(err(),
               "zmutool: the name given with --name holds characters that "
               "Windows-1251 lacks (\\x98); the cassette cannot store them\n");
     CassetteImage image = CassetteImage::fromFileBytes(read("c.zmu")).value();
@@ -325,10 +330,9 @@ TEST_F(UnixConventions, ControlCharactersInPathsAndNamesAreShownEscaped) {
 TEST_F(UnixConventions, CheckCutsALongQuote) {
     write("long.txt", "G" + std::string(500000, '1') + "\r\n");
     EXPECT_EQ(run("check " + q(file("long.txt"))), 1);
-    EXPECT_EQ(read("stderr"), file("long.txt") + ":1:1: error: \"G" + std::string(39, '1') +
-                                  "\"...: a G, M, S or T number holds at most six digits\n" +
-                                  "zmutool: " + file("long.txt") +
-                                  ": the program text does not parse\n");
+    EXPECT_EQ(err(), file("long.txt") + ":1:1: error: \"G" + std::string(39, '1') +
+                         "\"...: a G, M, S or T number holds at most six digits\n" +
+                         "zmutool: " + file("long.txt") + ": the program text does not parse\n");
 }
 
 }  // namespace
