@@ -9,13 +9,20 @@ namespace zmu {
 
 namespace {
 
-// The subject as the message shows it: in quotes, or as a byte value where it is a control byte.
+// The most of a subject a message quotes: a whole line of a megabyte would bury the reason.
+constexpr std::size_t kLongestQuote = 40;
+
+// The subject as the message shows it: in quotes, or as a byte value where it is a control byte;
+// a long one cut, with "..." after the quote.
 std::string quoted(std::string_view text) {
     if (text.size() == 1 && static_cast<unsigned char>(text.front()) < 0x20) {
         char byte[16];
         std::snprintf(byte, sizeof byte, "byte 0x%02X",
                       static_cast<unsigned>(static_cast<unsigned char>(text.front())));
         return byte;
+    }
+    if (text.size() > kLongestQuote) {
+        return "\"" + std::string(text.substr(0, kLongestQuote)) + "\"...";
     }
     return "\"" + std::string(text) + "\"";
 }

@@ -52,6 +52,7 @@ expected=(
   /usr/lib/udev/rules.d/60-zmu-adapter.rules
   /usr/share/mime/packages/zmu.xml
   /usr/share/man/man1/zmu.1.gz /usr/share/man/man1/zmu-demo.1.gz /usr/share/man/man1/zmutool.1.gz
+  /usr/share/bash-completion/completions/zmutool
   /usr/share/doc/zmu/copyright /usr/share/doc/zmu/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -126,5 +127,12 @@ for page in zmu zmu-demo zmutool; do
     2>"$work/man.err" >/dev/null || fail "man $page"
   [[ ! -s "$work/man.err" ]] || fail "man $page: $(cat "$work/man.err")"
 done
+
+echo "== bash completion"
+# Where the package put it, it offers zmutool's commands (skipped without bash-completion).
+completion="$share/bash-completion/completions/zmutool"
+status=0
+bash tests/zmutool/completion_test.sh "$completion" || status=$?
+[[ $status -eq 0 || $status -eq 77 ]] || fail "the installed bash completion"
 
 echo "Package $deb checked"

@@ -21,6 +21,7 @@ case "$set_name" in
       libgtest-dev libgmock-dev libbenchmark-dev
       # The format check and the package check.
       clang-format lintian desktop-file-utils appstream shared-mime-info man-db file
+      bash-completion
       # The fuzz targets: clang with libFuzzer.
       clang
       # The Windows build and its tests: mingw-w64, GoogleTest's sources for it, wine to run them.

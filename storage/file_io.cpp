@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace zmu {
@@ -11,7 +13,22 @@ namespace {
 // No limit is the largest one.
 std::atomic<std::uint64_t> fileSizeLimit{std::numeric_limits<std::uint64_t>::max()};
 
+// Like errno: each thread has its own, so a worker's failure never explains another's.
+thread_local std::string lastError;
+
 }  // namespace
+
+std::string lastFileError() {
+    return lastError;
+}
+
+void rememberErrno(int error) {
+    lastError = std::strerror(error);
+}
+
+void rememberFileError(std::string reason) {
+    lastError = std::move(reason);
+}
 
 void setFileSizeLimitForTests(std::optional<std::uint64_t> bytes) {
     fileSizeLimit = bytes.value_or(std::numeric_limits<std::uint64_t>::max());
@@ -24,6 +41,7 @@ bool fileSizeLimitAllows(std::uint64_t size) {
 std::optional<std::string> readFileStart(const std::string& path, std::size_t maxBytes) {
     std::FILE* file = openFile(path, "rb");
     if (file == nullptr) {
+        rememberErrno(errno);
         return std::nullopt;
     }
     std::string bytes;
@@ -38,8 +56,10 @@ std::optional<std::string> readFileStart(const std::string& path, std::size_t ma
     }
     // A directory opens but cannot be read; that is an error, not an empty file.
     const bool readFailed = std::ferror(file) != 0;
+    const int readError = errno;
     std::fclose(file);
     if (readFailed) {
+        rememberErrno(readError);
         return std::nullopt;
     }
     return bytes;
@@ -60,6 +80,9 @@ bool OutputFile::create(const std::string& path) {
     file_ = openFile(path, "wb");
     written_ = 0;
     failed_ = file_ == nullptr;
+    if (failed_) {
+        rememberErrno(errno);
+    }
     return !failed_;
 }
 
@@ -69,8 +92,10 @@ bool OutputFile::append(const void* data, std::size_t size) {
         return false;
     }
     if (!fileSizeLimitAllows(written_ + size)) {
+        rememberErrno(ENOSPC);
         failed_ = true;
     } else if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
+        rememberErrno(errno);
         failed_ = true;
     }
     written_ += size;
@@ -82,9 +107,11 @@ bool OutputFile::close() {
         return !failed_;
     }
     if (std::fflush(file_) != 0) {
+        rememberErrno(errno);
         failed_ = true;
     }
     if (std::fclose(file_) != 0) {
+        rememberErrno(errno);
         failed_ = true;
     }
     file_ = nullptr;

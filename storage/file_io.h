@@ -13,6 +13,15 @@ namespace zmu {
 
 // Every path is UTF-8, on every platform.
 
+// The system's reason for the last failure of a function here on this thread, as the system words
+// it ("Permission denied", "No such file or directory"), for the message that reports the failure.
+// Empty when the failure had no reason from the system (a limit set for tests).
+std::string lastFileError();
+// Records the reason for a failure that the system gave in errno.
+void rememberErrno(int error);
+// Records a reason that is not one of the system's.
+void rememberFileError(std::string reason);
+
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 // The file's first maxBytes bytes, or all of it when it is shorter; nullopt when it cannot be

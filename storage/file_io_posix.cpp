@@ -34,14 +34,19 @@ int createTemporaryNextTo(const std::string& path, std::string& tempPath) {
         tempPath = stem + std::to_string(counter++);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) {
+                rememberErrno(errno);
+            }
             return fd;
         }
     }
+    rememberErrno(EEXIST);
     return -1;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
     if (!fileSizeLimitAllows(bytes.size())) {
+        rememberErrno(ENOSPC);
         return false;
     }
     while (!bytes.empty()) {
@@ -50,11 +55,20 @@ bool writeAll(int fd, std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
+            rememberErrno(errno);
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// Whether a system call succeeded; when not, its reason is kept for the message.
+bool succeeded(int result) {
+    if (result != 0) {
+        rememberErrno(errno);
+    }
+    return result == 0;
 }
 
 void syncFolder(const std::string& folder) {
@@ -96,12 +110,12 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
     // The replacement keeps the permissions of the file it replaces.
     struct stat existing {};
     if (ok && ::stat(path.c_str(), &existing) == 0) {
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+        ok = succeeded(::fchmod(fd, existing.st_mode & 07777));
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    ok = ok && succeeded(::fsync(fd));
+    ok = succeeded(::close(fd)) && ok;
     ok = ok && (!beforeRename || beforeRename());
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+    ok = ok && succeeded(::rename(tempPath.c_str(), path.c_str()));
     if (!ok) {
         ::unlink(tempPath.c_str());
         return false;
@@ -113,10 +127,11 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
 bool writeIntoExistingFile(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        rememberErrno(errno);
         return false;
     }
     const bool written = writeAll(fd, bytes);
-    return (::close(fd) == 0) && written;
+    return succeeded(::close(fd)) && written;
 }
 
 }  // namespace zmu

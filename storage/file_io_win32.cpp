@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "storage/file_io.h"
 #include "storage/utf8_path.h"
@@ -33,6 +35,25 @@ class Handle {
     HANDLE handle_;
 };
 
+// Keeps the system's reason for the last failed call, without the full stop and line end that
+// Windows ends it with.
+void rememberLastError() {
+    std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    rememberFileError(std::move(reason));
+}
+
+// Whether a call succeeded; when not, its reason is kept for the message.
+bool succeeded(bool result) {
+    if (!result) {
+        rememberLastError();
+    }
+    return result;
+}
+
 // Opens a new file next to path that no one else uses.
 HANDLE createTemporaryNextTo(const fs::path& path, fs::path& tempPath) {
     static std::atomic<unsigned> counter{0};
@@ -43,20 +64,26 @@ HANDLE createTemporaryNextTo(const fs::path& path, fs::path& tempPath) {
         const HANDLE handle = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            if (handle == INVALID_HANDLE_VALUE) {
+                rememberLastError();
+            }
             return handle;
         }
     }
+    rememberLastError();
     return INVALID_HANDLE_VALUE;
 }
 
 bool writeAll(HANDLE handle, std::string_view bytes) {
     if (!fileSizeLimitAllows(bytes.size())) {
+        rememberErrno(ENOSPC);
         return false;
     }
     while (!bytes.empty()) {
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (WriteFile(handle, bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
+            rememberLastError();
             return false;
         }
         bytes.remove_prefix(written);
@@ -110,11 +137,11 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
         return false;
     }
     bool ok = writeAll(file.get(), bytes);
-    ok = ok && FlushFileBuffers(file.get()) != 0;
-    ok = file.close() && ok;
+    ok = ok && succeeded(FlushFileBuffers(file.get()) != 0);
+    ok = succeeded(file.close()) && ok;
     ok = ok && (!beforeRename || beforeRename());
-    ok = ok && MoveFileExW(tempPath.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    ok = ok && succeeded(MoveFileExW(tempPath.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
     if (!ok) {
         DeleteFileW(tempPath.c_str());
     }
@@ -126,6 +153,7 @@ bool writeIntoExistingFile(const std::string& path, std::string_view bytes) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
+        rememberLastError();
         return false;
     }
     const bool written = writeAll(file.get(), bytes);

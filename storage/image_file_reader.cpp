@@ -1,6 +1,7 @@
 #include "storage/image_file_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,13 @@ ImageFileRead refused(ImageFileProblem problem, std::uintmax_t size = 0) {
     ImageFileRead read;
     read.problem = problem;
     read.size = size;
+    return read;
+}
+
+ImageFileRead unreadable(ImageFileProblem problem, std::string systemReason,
+                         std::uintmax_t size = 0) {
+    ImageFileRead read = refused(problem, size);
+    read.systemReason = std::move(systemReason);
     return read;
 }
 
@@ -55,17 +63,17 @@ ImageFileRead readCassetteImageFile(const std::string& path) {
     const fs::path filePath = pathFromUtf8(path);
     const fs::file_status status = fs::status(filePath, error);
     if (status.type() == fs::file_type::not_found) {
-        return refused(ImageFileProblem::Missing);
+        return unreadable(ImageFileProblem::Missing, std::generic_category().message(ENOENT));
     }
     if (error) {
-        return refused(ImageFileProblem::CannotRead);
+        return unreadable(ImageFileProblem::CannotRead, error.message());
     }
     if (status.type() != fs::file_type::regular) {
         return refused(ImageFileProblem::NotAPlainFile);
     }
     const std::uintmax_t size = fs::file_size(filePath, error);
     if (error) {
-        return refused(ImageFileProblem::CannotRead);
+        return unreadable(ImageFileProblem::CannotRead, error.message());
     }
     if (size > kLargestImageFileRead) {
         return refused(ImageFileProblem::TooLarge, size);
@@ -74,7 +82,7 @@ ImageFileRead readCassetteImageFile(const std::string& path) {
     // to be too large.
     std::optional<std::string> bytes = readFileStart(path, kLargestImageFileRead + 1);
     if (!bytes) {
-        return refused(ImageFileProblem::CannotRead, size);
+        return unreadable(ImageFileProblem::CannotRead, lastFileError(), size);
     }
     return checkCassetteImageBytes(std::move(*bytes));
 }

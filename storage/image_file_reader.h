@@ -29,6 +29,8 @@ enum class ImageFileProblem {
 struct ImageFileRead {
     ImageFileProblem problem = ImageFileProblem::None;
     std::uintmax_t size = 0;  // the file's size, once known
+    // The system's reason when the file is missing or cannot be read ("Permission denied").
+    std::string systemReason;
     std::optional<CassetteImage> image;
     // The whole file, when it was read; an image's listing and notes come after its data.
     std::string bytes;

@@ -1,5 +1,6 @@
 // The POSIX half of the image lock: flock() on the lock file.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,51 @@ std::string lockFileText(int fd) {
     return std::string(text.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
+// The name of the user who owns the open file; the number when the system knows no name for it.
+std::string ownerOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return "another user";
+    }
+    const struct passwd* user = ::getpwuid(status.st_uid);
+    return user != nullptr ? std::string(user->pw_name)
+                           : "user " + std::to_string(static_cast<unsigned long>(status.st_uid));
+}
+
+// What became of a lock file left by another user: gone (try again), held by a running program, or
+// still there.
+enum class Leftover { Removed, Held, Stays };
+
+// A lock file that this user may not open for writing: another user's program made it. When no
+// program holds it any more (one that crashed leaves it behind), it is removed, which the folder
+// allows unless it keeps other users' files (the sticky bit, as in /tmp). whyNot says what stands
+// in the way otherwise.
+Leftover removeLeftLockFile(const std::string& lockPath, std::string& whyNot,
+                            std::string (*holderOf)(int)) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        whyNot = "cannot be locked for writing: the lock file " + lockPath + " cannot be opened (" +
+                 std::strerror(errno) + ")";
+        return Leftover::Stays;
+    }
+    Leftover result = Leftover::Stays;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        whyNot = "is open in " + holderOf(fd) + "; close it there first";
+        result = Leftover::Held;
+    } else if (!sameFile(fd, lockPath)) {
+        result = Leftover::Removed;  // its holder removed it meanwhile: the path is free again
+    } else if (::unlink(lockPath.c_str()) == 0) {
+        result = Leftover::Removed;  // held while removed, so nobody took it in between
+    } else {
+        whyNot = "cannot be locked for writing: the lock file " + lockPath + " was left by " +
+                 ownerOf(fd) + " and no program holds it any more, but this user may not remove " +
+                 "it (" + std::strerror(errno) + "); remove it as its owner or as root, or ask " +
+                 "them to";
+    }
+    ::close(fd);
+    return result;
+}
+
 std::string computerName() {
     std::array<char, 256> host{};
     ::gethostname(host.data(), host.size() - 1);
@@ -44,6 +90,13 @@ std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
     const std::string lockPath = lockPathFor(imagePath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EACCES) {
+            const auto holderOf = [](int lockFd) { return holderFromText(lockFileText(lockFd)); };
+            if (removeLeftLockFile(lockPath, whyNot, holderOf) == Leftover::Removed) {
+                continue;
+            }
+            return std::nullopt;
+        }
         if (fd < 0) {
             whyNot = "cannot be locked for writing: the lock file " + lockPath +
                      " cannot be created (" + std::strerror(errno) + ")";

@@ -56,18 +56,24 @@ ProgramTextFile readProgramTextFile(const std::string& path) {
     std::optional<std::string> bytes = readFileStart(path, kMaxProgramTextBytes + 1);
     if (!bytes) {
         file.problem = TextFileProblem::CannotRead;
+        file.systemReason = lastFileError();
         return file;
     }
-    if (bytes->size() > kMaxProgramTextBytes) {
+    return checkProgramTextBytes(std::move(*bytes));
+}
+
+ProgramTextFile checkProgramTextBytes(std::string bytes) {
+    ProgramTextFile file;
+    if (bytes.size() > kMaxProgramTextBytes) {
         file.problem = TextFileProblem::TooLarge;
         return file;
     }
-    if (const std::optional<NonTextByte> nonText = findNonTextByte(*bytes)) {
+    if (const std::optional<NonTextByte> nonText = findNonTextByte(bytes)) {
         file.problem = TextFileProblem::NotText;
         file.nonText = *nonText;
         return file;
     }
-    file.bytes = std::move(*bytes);
+    file.bytes = std::move(bytes);
     return file;
 }
 

@@ -41,7 +41,8 @@ enum class TextFileProblem {
 
 struct ProgramTextFile {
     TextFileProblem problem = TextFileProblem::None;
-    std::string bytes;  // the whole file when problem is None, otherwise empty
+    std::string bytes;         // the whole file when problem is None, otherwise empty
+    std::string systemReason;  // why it could not be read, as the system says ("Is a directory")
     NonTextByte nonText;
 };
 
@@ -49,6 +50,9 @@ struct ProgramTextFile {
 // bytes, so a device or a huge file cannot exhaust the memory; a file that is too large or not text
 // comes back with its problem and no bytes, so nothing of it is loaded.
 ProgramTextFile readProgramTextFile(const std::string& path);
+// The same checks on bytes already read (up to kMaxProgramTextBytes + 1 of them), such as a
+// program piped in.
+ProgramTextFile checkProgramTextBytes(std::string bytes);
 
 // What is wrong with the file, for a message after its name: "is larger than 1048576 bytes, the
 // most a program text file may hold", "holds a zero byte at offset 17: not a program text file".

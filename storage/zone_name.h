@@ -28,8 +28,16 @@ std::string charactersCp1251Lacks(std::string_view utf8Text);
 // a name the cassette can keep (it may still be longer than the catalog keeps).
 std::string zoneNameProblem(std::string_view utf8Name);
 
-// A name from a cassette or an image as it is shown: every control byte becomes "\xHH" with
-// upper-case hex digits, every other byte stays as it is. The result holds no control byte.
+// A name from a cassette or an image (Windows-1251) as it is shown: every control byte and byte
+// 0x98 (undefined in the code page; it decodes to a C1 control) becomes "\xHH" with upper-case
+// hex digits, every other byte stays as it is. The result holds no control byte.
 std::string escapeControlCharacters(std::string_view name);
+
+// The same rule for UTF-8 text such as a file path or a message: C0 controls and DEL become
+// "\xHH", a C1 control (U+0080 to U+009F, U+0098 among them) becomes "\xHH" of its code point,
+// and a byte that is not part of a UTF-8 character becomes "\xHH" of itself. So a name shows the
+// same whether escaped before or after decoding, and nothing printed can move a terminal's cursor,
+// change its colours or end a line early.
+std::string escapeControlCharactersInUtf8(std::string_view text);
 
 }  // namespace zmu

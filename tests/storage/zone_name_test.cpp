@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/cp1251.h"
+
 namespace zmu {
 namespace {
 
@@ -50,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NameControls,
     ::testing::Values(
         ControlCase{"VAL12", "", "VAL12"},
-        // Windows-1251 letters and signs, space, backslash and the undefined 0x98 are no controls.
-        ControlCase{"\xC2\xC0\xCB 12 \\ \x98\xFF", "", "\xC2\xC0\xCB 12 \\ \x98\xFF"},
+        // Windows-1251 letters and signs, space and backslash are no controls. The undefined 0x98
+        // is none either, but it decodes to a C1 control and is shown escaped.
+        ControlCase{"\xC2\xC0\xCB 12 \\ \x98\xFF", "", "\xC2\xC0\xCB 12 \\ \\x98\xFF"},
         // UTF-8 Cyrillic: no byte of a sequence is a control.
         ControlCase{"\xD0\x92\xD0\x90\xD0\x9B", "", "\xD0\x92\xD0\x90\xD0\x9B"},
         ControlCase{"A\r\nZone - 81", "\r\n", "A\\x0D\\x0AZone - 81"},
@@ -100,7 +103,52 @@ INSTANTIATE_TEST_SUITE_P(
         NameRuleCase{"X\x7F", "", kControls},
         NameRuleCase{"\xE2\x9C\x93\n", "\xE2\x9C\x93", kControls},
         // U+001A converts to itself: it is a control character, not a missing one.
-        NameRuleCase{"A\x1A", "", kControls}));
+        NameRuleCase{"A\x1A", "", kControls},
+        // U+0098 would be stored as 0x98, the byte the code page leaves undefined; it is shown
+        // escaped, as a C1 control.
+        NameRuleCase{"A\xC2\x98", "\\x98", kLacking + "\\x98"}));
+
+}  // namespace
+}  // namespace zmu
+
+namespace zmu {
+namespace {
+
+struct Utf8EscapeCase {
+    std::string text;
+    std::string shown;
+};
+
+class Utf8Escape : public ::testing::TestWithParam<Utf8EscapeCase> {};
+
+// A path or message shows as a name does: a name escaped in Windows-1251 and then decoded reads
+// the same as the decoded name escaped.
+TEST_P(Utf8Escape, ShowsControlsAndStrayBytesAsTheirHexCode) {
+    EXPECT_EQ(escapeControlCharactersInUtf8(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Escape,
+    ::testing::Values(
+        Utf8EscapeCase{"/home/op/Вал №2.txt", "/home/op/Вал №2.txt"},
+        Utf8EscapeCase{"a\x1B[2Jb\x07\x7F\n", "a\\x1B[2Jb\\x07\\x7F\\x0A"},
+        // C1 controls, U+009B (a terminal's CSI) and U+0098 among them; U+00A0 is none.
+        Utf8EscapeCase{"\xC2\x9B"
+                       "31m\xC2\x98\xC2\x80\xC2\x9F\xC2\xA0",
+                       "\\x9B"
+                       "31m\\x98\\x80\\x9F\xC2\xA0"},
+        // Bytes that start or continue no UTF-8 character: each shown by itself.
+        Utf8EscapeCase{"A\x9B\xFF\xD0", "A\\x9B\\xFF\\xD0"},
+        Utf8EscapeCase{"\\x41 stays", "\\x41 stays"}, Utf8EscapeCase{"", ""}));
+
+TEST(Utf8Escape, AgreesWithTheNameRuleOnEveryByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string name(1, static_cast<char>(byte));
+        EXPECT_EQ(escapeControlCharactersInUtf8(cp1251::toUtf8(name)),
+                  cp1251::toUtf8(escapeControlCharacters(name)))
+            << byte;
+    }
+}
 
 }  // namespace
 }  // namespace zmu

@@ -9,63 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "storage/file_io.h"
-#include "storage/utf8_path.h"
-#include "tests/storage/temp_dir.h"
+#include "program_fixture.h"
 
 namespace {
 
-#ifdef _WIN32
-// The program beside this test program's folder, as Windows names it (the build's own path is a
-// Linux one under wine).
-std::string programPath() {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-    return zmu::utf8FromPath(std::filesystem::path(self).parent_path() /
-                             zmu::pathFromUtf8(ZMUTOOL_PROGRAM_FROM_TESTS));
-}
-
-// std::system gives the exit status itself; a crash is an exception code above 0xC0000000.
-bool exitedNormally(int status) {
-    return static_cast<unsigned>(status) < 0xC0000000u;
-}
-int exitStatus(int status) {
-    return status;
-}
-#else
-std::string programPath() {
-    return ZMUTOOL_PROGRAM;
-}
-bool exitedNormally(int status) {
-    return WIFEXITED(status);
-}
-int exitStatus(int status) {
-    return WEXITSTATUS(status);
-}
-#endif
-
-class Program : public ::testing::Test {
-  protected:
-    // Runs zmutool with the given arguments (already quoted for the shell), standard output and
-    // standard error to files of this test; returns the exit status.
-    int run(const std::string& arguments, const std::string& shellPrefix = "") {
-        const std::string command = shellPrefix + programPath() + " " + arguments + " >" +
-                                    file("stdout") + " 2>" + file("stderr");
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(exitedNormally(status)) << command;  // never a crash
-        return exitStatus(status);
-    }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-    std::string read(const std::string& name) const {
-        return zmu::readWholeFile(file(name)).value_or("<missing>");
-    }
-    void write(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(zmu::replaceFileAtomically(file(name), bytes));
-    }
-
-  private:
-    zmu::testing::TempDir dir_;
-};
+using zmu::tool::testing::Program;
 
 TEST_F(Program, CommandsEndToEndWithTheirExitStatuses) {
     EXPECT_EQ(run("new " + file("c.zmu")), 0);

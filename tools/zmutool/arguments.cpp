@@ -29,7 +29,15 @@ std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& ar
             parsed.help = true;
             continue;
         }
-        std::string name = arg;
+        if (arg == "--version" || arg == "-V") {
+            parsed.version = true;
+            continue;
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            parsed.quiet = true;
+            continue;
+        }
+        std::string name = arg == "-f" ? std::string("--force") : arg;
         std::optional<std::string> inlineValue;
         const std::size_t equals = arg.find('=');
         if (arg.starts_with("--") && equals != std::string::npos) {

@@ -18,13 +18,16 @@ struct ParsedArguments {
     std::vector<std::string> positional;
     std::set<std::string> flags;
     std::map<std::string, std::string> values;
-    bool help = false;  // "--help" or "-h" anywhere before "--"
+    bool help = false;     // "--help" or "-h" anywhere before "--"
+    bool version = false;  // "--version" or "-V" anywhere before "--"
+    bool quiet = false;    // "--quiet" or "-q" anywhere before "--"
 
     bool has(const std::string& flag) const { return flags.count(flag) != 0; }
     std::optional<std::string> value(const std::string& option) const;
 };
 
-// Everything after a lone "--" is positional. An unknown option, a missing value or an option
+// Everything after a lone "--" is positional; a lone "-" is a word (standard input or output).
+// "-f" stands for "--force" where that is known. An unknown option, a missing value or an option
 // given twice is an error whose text is put into error.
 std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& args,
                                               const OptionSpec& known, std::string& error);

@@ -17,14 +17,22 @@ namespace zmu::tool {
 namespace {
 
 // "FILE:LINE:COLUMN: error: reason", as compilers write it, so that editors can jump there. The
-// column counts bytes from 1: in a Windows-1251 file a byte is a character.
+// column counts bytes from 1: in a Windows-1251 file a byte is a character. A bad text holds
+// thousands of them: they go out in one write, not in a few for each.
 void writeDiagnostics(const std::string& textPath, const std::vector<ProgramDiagnostic>& found,
                       Io io) {
+    const std::string file = isStandardStream(textPath) ? "<stdin>" : shown(textPath);
+    std::string text;
     for (const ProgramDiagnostic& d : found) {
-        io.err << textPath << ':' << d.line + 1 << ':' << d.column + 1 << ": "
-               << (d.severity == DiagnosticSeverity::Error ? "error" : "warning") << ": "
-               << cp1251::toUtf8(diagnosticMessage(d)) << '\n';
+        const bool error = d.severity == DiagnosticSeverity::Error;
+        if (!error && io.quiet) {
+            continue;
+        }
+        text += file + ':' + std::to_string(d.line + 1) + ':' + std::to_string(d.column + 1) +
+                (error ? ": error: " : ": warning: ") +
+                shown(cp1251::toUtf8(diagnosticMessage(d))) + '\n';
     }
+    io.err.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace
@@ -43,17 +51,20 @@ int runCheck(const Args& args, Io io) {
     std::array<std::uint16_t, 2 * kParseBufferFrames> parseBuffer{};
     const std::vector<std::string> lines = splitTextLines(*bytes);
     const ProgramParse check = parseProgram(lines, parseBuffer);
+    // The lines as the window appends them, tabs and all: they are the command's output.
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }
     writeDiagnostics(textPath, zmu::checkProgramText(lines), io);
     if (check.conversionError) {
         // The window shows this message in an error box and appends no line of its own.
-        return reportError(io, kExitDataFault, textPath, cp1251::toUtf8(*check.conversionError));
+        return reportError(io, kExitDataFault, inputName(textPath),
+                           cp1251::toUtf8(*check.conversionError));
     }
     if (!check.parsed) {
         io.out << cp1251::toUtf8(kLoadFailedLine) << '\n';
-        return reportError(io, kExitDataFault, textPath, "the program text does not parse");
+        return reportError(io, kExitDataFault, inputName(textPath),
+                           "the program text does not parse");
     }
     return kExitOk;
 }

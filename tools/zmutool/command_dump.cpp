@@ -31,7 +31,8 @@ int runDump(const Args& args, Io io) {
     const fs::path folderPath = pathFromUtf8(folder);
     fs::create_directories(folderPath, ec);
     if (ec || !fs::is_directory(folderPath, ec)) {
-        return reportError(io, kExitUsageOrFile, folder, "cannot be made a folder");
+        return reportError(io, kExitUsageOrFile, folder,
+                           "cannot be made a folder" + (ec ? " (" + ec.message() + ")" : ""));
     }
 
     const ZoneNames names = image.names();
@@ -50,10 +51,12 @@ int runDump(const Args& args, Io io) {
             folderPath / pathFromUtf8(dumpFileName(zone, names[static_cast<std::size_t>(zone)])));
         const std::string text =
             decodeZoneText(image.zone(zone), kZoneFrames, 0, DecodeView::Sentences);
-        if (!writeOutputFile(path, text, io)) {
+        if (!writePlainFileInFolder(path, text, io)) {
             return kExitUsageOrFile;
         }
-        io.out << path << '\n';
+        if (!io.quiet) {
+            io.out << shown(path) << '\n';
+        }
     }
     return mismatch ? kExitDataFault : kExitOk;
 }

@@ -33,15 +33,9 @@ int runExtract(const Args& args, Io io) {
     const DecodeView view =
         parsed->has("--all-frames") ? DecodeView::AllFrames : DecodeView::Sentences;
     const std::string text = decodeZoneText(image.zone(*zone), kZoneFrames, 0, view);
-    if (outputPath) {
-        return writeOutputFile(*outputPath, text, io) ? kExitOk : kExitUsageOrFile;
-    }
-    io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    io.out.flush();
-    if (!io.out) {
-        return reportError(io, kExitUsageOrFile, "standard output", "cannot be written");
-    }
-    return kExitOk;
+    return writeOutputFile(outputPath.value_or(std::string(kStandardStream)), text, io)
+               ? kExitOk
+               : kExitUsageOrFile;
 }
 
 }  // namespace zmu::tool

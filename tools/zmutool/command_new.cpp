@@ -16,6 +16,11 @@ int runNew(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
+    if (isStandardStream(imagePath)) {
+        return writeOutputFile(imagePath, CassetteImage::formatted().fileBytes(), io)
+                   ? kExitOk
+                   : kExitUsageOrFile;
+    }
     std::error_code ec;
     const std::filesystem::path image = pathFromUtf8(imagePath);
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(image, ec));

@@ -41,6 +41,9 @@ void warnAboutName(const std::string& name, Io io) {
 std::optional<std::string> zoneName(const ParsedArguments& parsed, const std::string& textPath,
                                     Io io) {
     const std::optional<std::string> givenName = parsed.value("--name");
+    if (!givenName && isStandardStream(textPath)) {
+        return std::string();  // text from standard input has no file name to give
+    }
     // Checked before the conversion, which turns characters the code page lacks into 0x1A.
     const std::string utf8Name = givenName ? *givenName : zoneNameFromFileName(textPath);
     if (zoneNameProblem(utf8Name).empty()) {
@@ -92,6 +95,11 @@ int runPut(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
 
+    if (isStandardStream(imagePath)) {
+        return reportError(io, kExitUsageOrFile, imagePath,
+                           "put rewrites an image file in place; standard input is none (use "
+                           "a file, or '-' for the program text)");
+    }
     std::error_code ec;
     const auto imageType = std::filesystem::status(pathFromUtf8(imagePath), ec).type();
     if (imageType != std::filesystem::file_type::regular &&
@@ -138,12 +146,12 @@ int runPut(const Args& args, Io io) {
     }
     if (check.conversionError) {
         return reportError(
-            io, kExitDataFault, textPath,
+            io, kExitDataFault, inputName(textPath),
             cp1251::toUtf8(*check.conversionError) + "; " + imagePath + " left as it is");
     }
     if (!check.parsed) {
         io.out << kSaveNotPossibleLine << '\n';
-        return reportError(io, kExitDataFault, textPath,
+        return reportError(io, kExitDataFault, inputName(textPath),
                            "the program text does not parse; " + imagePath + " left as it is");
     }
 

@@ -8,11 +8,17 @@ namespace zmu::tool {
 
 std::optional<ParsedArguments> commandArguments(std::string_view command, const Args& args,
                                                 const OptionSpec& known,
-                                                std::size_t positionalCount, Io io, int& exitCode) {
+                                                std::size_t positionalCount, Io& io,
+                                                int& exitCode) {
     std::string error;
     std::optional<ParsedArguments> parsed = parseArguments(args, known, error);
     if (parsed && parsed->help) {
         io.out << commandHelp(command);
+        exitCode = kExitOk;
+        return std::nullopt;
+    }
+    if (parsed && parsed->version) {
+        io.out << versionLine();
         exitCode = kExitOk;
         return std::nullopt;
     }
@@ -29,6 +35,7 @@ std::optional<ParsedArguments> commandArguments(std::string_view command, const 
         exitCode = usageError(io, command, problem + "; u" + std::string(usage.substr(1)));
         return std::nullopt;
     }
+    io.quiet = io.quiet || parsed->quiet;
     return parsed;
 }
 

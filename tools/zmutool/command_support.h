@@ -10,11 +10,12 @@
 
 namespace zmu::tool {
 
-// The command's arguments when it is to run. Otherwise exitCode is set: 0 after printing the
-// command's help for "--help", 2 after a usage error line (unknown option, wrong number of words).
+// The command's arguments when it is to run; "-q" makes io quiet. Otherwise exitCode is set: 0
+// after printing the command's help for "--help" or the version for "--version", 2 after a usage
+// error line (unknown option, wrong number of words).
 std::optional<ParsedArguments> commandArguments(std::string_view command, const Args& args,
                                                 const OptionSpec& known,
-                                                std::size_t positionalCount, Io io, int& exitCode);
+                                                std::size_t positionalCount, Io& io, int& exitCode);
 
 // The zone for a label; nullopt after a usage error line.
 std::optional<int> zoneArgument(std::string_view command, const std::string& label, Io io);

@@ -1,14 +1,15 @@
 #include "tools/zmutool/help.h"
 
 #include "tools/zmutool/exit_codes.h"
+#include "zmu_version.h"
 
 namespace zmu::tool {
 
 namespace {
 
 constexpr std::string_view kProgramHelp =
-    R"(Usage: zmutool COMMAND [ARGUMENTS]
-       zmutool --help | --version
+    R"(Usage: zmutool [-q] COMMAND [ARGUMENTS]
+       zmutool -h | --help | -V | --version
 
 Cassette image files (*.zmu) and NC-31 program text on the command line.
 Zones are named by their label in the zone list: 101 (the first zone) to 180.
@@ -20,6 +21,11 @@ Commands:
   put IMAGE ZONE FILE      write a program text file into a zone and name it
   new IMAGE                a new image of a freshly formatted cassette
   dump IMAGE DIR           every zone that is not empty as a text file in DIR
+
+A file named "-" is standard input where a file is read and standard output
+where one is written. Every command takes -h (--help), -V (--version) and
+-q (--quiet: no warnings, no list of the files written; errors always show).
+Control characters in names and paths are shown as \xHH.
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
 Exit status: 0 success, 1 the data are at fault (text that does not parse, a
@@ -45,11 +51,13 @@ after reading the zone: Windows-1251 bytes, CR LF after every line.
 Options:
   --all-frames   one line per frame, empty frames included (the "ALL kadr" view)
   -o FILE        write to FILE instead of standard output: a regular file is
-                 replaced whole, a FIFO or a terminal is written to
+                 replaced whole, a FIFO or a terminal is written to;
+                 "-" is standard output
+IMAGE may be "-", standard input.
 )";
 
 constexpr std::string_view kCheckHelp =
-    R"(Usage: zmutool check FILE
+    R"(Usage: zmutool check FILE|-
 
 Parses the program text file as loading it in the window does and prints the
 error lines the window would append (UTF-8). On standard error it says why and
@@ -66,39 +74,44 @@ a UTF-8 comment or byte-order mark. They leave the exit status alone.
 Exits 0 when the text parses and 1 when it does not, also for a frame number
 that is not an integer. A file larger than 1 MiB, or one holding a zero byte or
 a control character such as ESC (line ends, tabs and form feeds are fine), is
-not program text and is refused (exit 2).
+not program text and is refused (exit 2). "-" reads the text from standard
+input; its lines are then named <stdin>. A long quote is cut after 40 bytes.
+With -q only errors are written.
 )";
 
 constexpr std::string_view kPutHelp =
-    R"(Usage: zmutool put IMAGE ZONE FILE [--name NAME] [--force]
+    R"(Usage: zmutool put IMAGE ZONE FILE|- [--name NAME] [-f|--force]
 
 Writes the program text of FILE into the zone as the window's zone write does:
 the frames, their checksum and the zone's fixed words; the zone's other words
 keep their values. Then names the zone in the catalog and rewrites the listing.
 When the text does not parse, prints its error lines, exits 1 and leaves the
 image as it was. The image is replaced whole, never left half written. FILE
-must be program text (see 'zmutool check --help'). An image file that holds
+must be program text (see 'zmutool check --help'); "-" reads it from standard
+input, and the zone is then named only by --name. An image file that holds
 anything after its data and listing (a second image, notes) is left as it is,
 since rewriting it would lose that.
 
 Options:
   --name NAME    the zone's name (UTF-8; the catalog keeps its first 30 bytes
                  in Windows-1251), one line without control characters
-                 and only characters Windows-1251 has, as the window takes.
+                 and only characters Windows-1251 has (U+0098 is none),
+                 as the window takes.
                  Without it the name is FILE's name less its folder and its
                  last 4 characters (VAL12.TXT gives VAL12).
-  --force        rewrite an image that holds more after its listing, dropping
+  -f, --force    rewrite an image that holds more after its listing, dropping
                  what follows it
 )";
 
 constexpr std::string_view kNewHelp =
-    R"(Usage: zmutool new IMAGE [--force]
+    R"(Usage: zmutool new IMAGE|- [-f|--force]
 
 Writes a new image file as saving a freshly formatted cassette gives it:
-80 empty zones, an empty catalog and the listing.
+80 empty zones, an empty catalog and the listing. "-" writes it to standard
+output.
 
 Options:
-  --force        replace IMAGE if it exists (otherwise it is left alone); a
+  -f, --force    replace IMAGE if it exists (otherwise it is left alone); a
                  FIFO or a terminal is written to, never replaced
 )";
 
@@ -107,15 +120,22 @@ constexpr std::string_view kDumpHelp =
 
 Writes every zone that is not empty as a program text file in DIR (created
 when missing), named after its label and its name, such as 105_VAL12.txt;
-characters that do not belong in a file name become '_'. Files of the same
-name are replaced; the path of each file written is printed. Exits 1 when a
-zone has a checksum mismatch (it is written all the same).
+characters that do not belong in a file name become '_'. Plain files of the
+same name are replaced; a symbolic link, a FIFO or a device of that name is
+left as it is and the dump stops there (exit 2), so nothing is written outside
+DIR. The path of each file written is printed (not with -q). IMAGE may be "-",
+standard input. Exits 1 when a zone has a checksum mismatch (it is written all
+the same).
 )";
 
 }  // namespace
 
 std::string_view programHelp() {
     return kProgramHelp;
+}
+
+std::string versionLine() {
+    return "zmutool " + std::string(kVersion) + '\n' + std::string(kLicenseNotice);
 }
 
 std::string_view commandHelp(std::string_view command) {
@@ -141,8 +161,8 @@ std::string_view commandHelp(std::string_view command) {
 }
 
 int usageError(Io io, std::string_view command, std::string_view message) {
-    io.err << "zmutool " << command << ": " << message << " (see 'zmutool " << command
-           << " --help')\n";
+    io.err << "zmutool " + std::string(command) + ": " + shown(message) + " (see 'zmutool " +
+                  std::string(command) + " --help')\n";
     return kExitUsageOrFile;
 }
 

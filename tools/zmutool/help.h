@@ -8,6 +8,8 @@
 namespace zmu::tool {
 
 std::string_view programHelp();
+// "zmutool VERSION" and a line end.
+std::string versionLine();
 // The help of one command; empty for a name that is not a command.
 std::string_view commandHelp(std::string_view command);
 

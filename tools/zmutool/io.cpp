@@ -1,15 +1,18 @@
 #include "tools/zmutool/io.h"
 
+#include "storage/zone_name.h"
+
 namespace zmu::tool {
 
 namespace {
 void writeLine(std::ostream& stream, std::string_view prefix, std::string_view subject,
                std::string_view message) {
-    stream << "zmutool: " << prefix;
+    std::string line = "zmutool: " + std::string(prefix);
     if (!subject.empty()) {
-        stream << subject << ": ";
+        line += shown(subject) + ": ";
     }
-    stream << message << '\n';
+    line += shown(message) + '\n';
+    stream << line;
 }
 }  // namespace
 
@@ -19,11 +22,17 @@ int reportError(Io io, int code, std::string_view subject, std::string_view mess
 }
 
 void reportWarning(Io io, std::string_view subject, std::string_view message) {
-    writeLine(io.err, "warning: ", subject, message);
+    if (!io.quiet) {
+        writeLine(io.err, "warning: ", subject, message);
+    }
 }
 
 std::string quoted(std::string_view utf8) {
-    return "'" + std::string(utf8) + "'";
+    return "'" + shown(utf8) + "'";
+}
+
+std::string shown(std::string_view utf8) {
+    return escapeControlCharactersInUtf8(utf8);
 }
 
 }  // namespace zmu::tool

@@ -1,6 +1,7 @@
 // Where a command writes: its results to out, its error and warning lines to err.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,14 +11,24 @@ namespace zmu::tool {
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    std::istream* in = nullptr;  // standard input, for a file named "-"; none when null
+    bool quiet = false;          // -q: no warnings, no list of the files written
 };
 
 // Writes "zmutool: SUBJECT: message" (or "zmutool: message" without a subject) and returns code.
+// Control characters in either (a file name may hold any) are shown escaped, as names are.
 int reportError(Io io, int code, std::string_view subject, std::string_view message);
+// The same for a warning; nothing under -q.
 void reportWarning(Io io, std::string_view subject, std::string_view message);
 
 // For a file name or a name in a message: names on the cassette are Windows-1251, the terminal
 // wants UTF-8.
 std::string quoted(std::string_view utf8);
+
+// A file path or other UTF-8 text as a message shows it: control characters escaped.
+std::string shown(std::string_view utf8);
+
+// What "-" names in place of a file: standard input or output.
+inline constexpr std::string_view kStandardStream = "-";
 
 }  // namespace zmu::tool

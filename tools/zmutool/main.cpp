@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <iostream>
+#include <system_error>
 
 #include "tools/zmutool/commands.h"
 
@@ -25,12 +27,17 @@ int main(int argc, char** argv) {
     useBinaryStandardStreams();
 #endif
     std::ios::sync_with_stdio(false);
+    errno = 0;
     const zmu::tool::Args args(argv + 1, argv + argc);
-    const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr});
+    const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr, &std::cin});
     std::cout.flush();
-    if (!std::cout) {
-        // Output that did not arrive (a full disk, a closed pipe) must not look like success.
-        std::cerr << "zmutool: standard output: cannot be written\n";
+    // Output that did not arrive (a full disk, a closed pipe) must not look like success; the
+    // failed write left its reason in errno. A command that failed has said why already.
+    if (!std::cout && status != 2) {
+        const int error = errno;
+        std::cerr << "zmutool: standard output: cannot be written"
+                  << (error != 0 ? " (" + std::generic_category().message(error) + ")" : "")
+                  << '\n';
         return 2;
     }
     return status;

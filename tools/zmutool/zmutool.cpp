@@ -5,22 +5,30 @@
 #include "tools/zmutool/commands.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/help.h"
-#include "zmu_version.h"
 
 namespace zmu::tool {
 
 int runZmutool(const Args& args, Io io) {
-    if (args.empty()) {
+    // Options before the command: -q holds for the command, -h and -V answer at once.
+    std::size_t at = 0;
+    for (; at < args.size() && (args[at] == "-q" || args[at] == "--quiet"); ++at) {
+        io.quiet = true;
+    }
+    if (at == args.size()) {
         return reportError(io, kExitUsageOrFile, "", "no command given (see 'zmutool --help')");
     }
-    const std::string& command = args[0];
+    const std::string& command = args[at];
     if (command == "--help" || command == "-h" || command == "help") {
         io.out << programHelp();
         return kExitOk;
     }
-    if (command == "--version") {
-        io.out << "zmutool " << kVersion << '\n' << kLicenseNotice;
+    if (command == "--version" || command == "-V") {
+        io.out << versionLine();
         return kExitOk;
+    }
+    if (command.size() > 1 && command[0] == '-') {
+        return reportError(io, kExitUsageOrFile, "",
+                           "unknown option '" + command + "' (see 'zmutool --help')");
     }
     using Command = int (*)(const Args&, Io);
     static const std::map<std::string, Command> commands{
@@ -33,7 +41,8 @@ int runZmutool(const Args& args, Io io) {
                            "unknown command '" + command + "' (see 'zmutool --help')");
     }
     try {
-        return found->second(Args(args.begin() + 1, args.end()), io);
+        return found->second(Args(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end()),
+                             io);
     } catch (const std::bad_alloc&) {
         return reportError(io, kExitUsageOrFile, command, "out of memory");
     } catch (const std::exception& error) {
