@@ -83,7 +83,7 @@ TEST_F(UnixConventions, DashIsStandardInputOrOutputWhereverAFileIsReadOrWritten)
 }
 
 TEST_F(UnixConventions, VersionHelpQuietAndForceEverywhere) {
-    const std::string version = std::string("zmutool ") + kVersion + "\n";
+    const std::string version = std::string("zmutool ") + kVersion + "\n" + kLicenseNotice;
     for (const std::string arguments :
          {"-V", "--version", "list -V", "put --version", "check -V", "dump x y -V"}) {
         EXPECT_EQ(run(arguments), 0) << arguments;
