@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/close_on_signal.h"
 #include "app/command_text.h"
 #include "app/qt_dialogs.h"
 #include "app/window_memory.h"
@@ -135,7 +136,9 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
                                         rememberLastUsedFolder, offline, lastTextPixelSize(),
-                                        rememberTextPixelSize});
+                                        rememberTextPixelSize, program.demo && !offline});
+        // A signal to end closes the window as its Exit button does.
+        const CloseOnSignal closeOnSignal([&window] { window.close(); });
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {
