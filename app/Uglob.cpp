@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 
 #include "app/captions.h"
@@ -111,6 +112,13 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     };
     buildControls();
     wireControls();
+    // Names the controller makes carry the window's date.
+    controller_.today = [this] {
+        const QDate date = env_.clock.today();
+        return std::chrono::year_month_day(std::chrono::year(date.year()),
+                                           std::chrono::month(static_cast<unsigned>(date.month())),
+                                           std::chrono::day(static_cast<unsigned>(date.day())));
+    };
 
     OpenD.filter = textFileFilter();
     SaveD.filter = textFileFilter();
@@ -257,7 +265,28 @@ void TForm1::buildControls() {
         QStringLiteral("В данном окне доступны все операции редактирования")));
 
     formLayout->addWidget(panelUPR, 0);
-    formLayout->addWidget(mtext, 1);
+    if (env_.demo) {
+        // The demo must never pass for the program on a real cassette.
+        auto* textColumn = new QVBoxLayout();
+        textColumn->setContentsMargins(0, 0, 0, 0);
+        textColumn->setSpacing(0);
+        demoLine = new QLabel(this);
+        demoLine->setObjectName(QStringLiteral("demoLine"));
+        demoLine->setTextFormat(Qt::PlainText);
+        demoLine->setAlignment(Qt::AlignCenter);
+        demoLine->setFont(tahomaBold(13));
+        demoLine->setAutoFillBackground(true);
+        demoLine->setContentsMargins(4, 3, 4, 3);
+        QPalette palette = demoLine->palette();
+        palette.setColor(QPalette::Window, kDemoLineColour);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        demoLine->setPalette(palette);
+        textColumn->addWidget(demoLine, 0);
+        textColumn->addWidget(mtext, 1);
+        formLayout->addLayout(textColumn, 1);
+    } else {
+        formLayout->addWidget(mtext, 1);
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -339,6 +368,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == TAB->viewport() && pendingClick_) {
+        // The rest of a held press: its release is dropped, and a double click decides it.
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            resolvePendingClick(true);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonPress) {
+            return true;
+        }
+    }
     if (watched == TAB->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QModelIndex target = TAB->indexAt(press->position().toPoint());
@@ -346,7 +386,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         // A click clears the text area: edits nobody saved are not lost without a question.
-        if (!mayDiscardEdits()) {
+        if (unsavedEdits_) {
+            holdClickOnEditedText(target.row(), target.column());
             return true;
         }
         if (target.row() == selectedRow()) {
@@ -416,6 +457,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!mayLoseDemoCassette()) {
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     event->accept();
@@ -477,6 +522,10 @@ void TForm1::applyCaptions() {
     TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
     setHeading(1, QString::fromUtf8(set.programHeading));
     langFlag = ~langFlag;
+    // The window's own texts, in the language now set.
+    setWindowTitle(windowTitle() + demoTitleNote());
+    showDemoLine();
+    showWhatTheImageAllows();
 }
 
 bool TForm1::refuseReadOnlyImage() {
@@ -588,6 +637,7 @@ void TForm1::unlockControls() {
     for (QWidget* control : commandControls()) {
         control->setEnabled(true);
     }
+    showWhatTheImageAllows();
     mtext->setReadOnly(false);
     // Disabling moved the focus on; it goes back where it was unless the command moved it.
     if (activity_.focusBeforeLock && QApplication::focusWidget() != mtext) {

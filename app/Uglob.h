@@ -61,6 +61,8 @@ struct WindowEnvironment {
     // language button is kept for the next run.
     bool startInRussian = false;
     std::function<void(bool russian)> rememberLanguage = {};
+    // The cassette is emulated (the demo): the window says so, and nothing written is kept.
+    bool demo = false;
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.
@@ -107,6 +109,7 @@ class TForm1 : public QWidget, private CommandReporter {
     QLabel* usbOn = nullptr;
     QLabel* zmuOn = nullptr;
     QPushButton* btnLang = nullptr;
+    QLabel* demoLine = nullptr;  // only in the demo: says the cassette is emulated
     FileDialogState OpenD;
     FileDialogState SaveD;
 
@@ -165,7 +168,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // The application title (kept equal to the window caption): the caption of the error boxes.
     QString applicationTitle() const { return applicationTitle_; }
     // A text the window itself shows (a message, a question, a line of its own), in the window's
-    // current language. Both are UTF-8 literals.
+    // current language. Both are UTF-8 literals. Between clicks of the language button langFlag is
+    // 1 while the captions are English (the next click makes them Russian).
     QString inWindowLanguage(const char* english, const char* russian) const {
         return QString::fromUtf8(russianShown() ? russian : english);
     }
@@ -208,6 +212,14 @@ class TForm1 : public QWidget, private CommandReporter {
     // For a command that would change the cassette: true, after saying so, when the cassette is
     // an image file open read-only.
     bool refuseReadOnlyImage();
+    bool imageReadOnly() const;
+    // The buttons that change the cassette are disabled on a read-only image, with a tooltip why.
+    void showWhatTheImageAllows();
+    // The demo's texts in the current language: the title's note and the line above the text.
+    QString demoTitleNote() const;
+    void showDemoLine();
+    // In the demo, after zones were written: true when the operator agrees that they are lost.
+    bool mayLoseDemoCassette();
     // what holds %1 for the file's name; both are UTF-8.
     void showFileError(const char* english, const char* russian, const QString& fileName);
     // The steps of the whole-cassette commands that follow their jobs.
@@ -218,6 +230,8 @@ class TForm1 : public QWidget, private CommandReporter {
     bool chooseFile(FileDialogState& state, bool forSaving);
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
+    // False, after telling the operator, when the text still holds a command's report lines.
+    bool textHoldsNoReportLines();
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);
@@ -248,6 +262,16 @@ class TForm1 : public QWidget, private CommandReporter {
             QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::BlockingQueuedConnection);
         }
     }
+    // A press on the zone list while the text holds unsaved edits: the question waits until it is
+    // known whether the press starts a double click, which the question's box would swallow.
+    struct PendingClick {
+        int row = 0;
+        int column = 0;
+        unsigned ticket = 0;
+    };
+    void holdClickOnEditedText(int row, int column);
+    // Asks about the edits; Yes carries out the click, and the read of a double click.
+    void resolvePendingClick(bool doubleClicked);
     class NamePrompt;
     // The controls a running command disables: the zone list, the command buttons, the check box.
     std::array<QWidget*, 9> commandControls() const;
@@ -268,6 +292,9 @@ class TForm1 : public QWidget, private CommandReporter {
     bool unsavedEdits_ = false;
     std::unique_ptr<QTranslator> qtTranslator_;
     int textChangesByProgram_ = 0;  // changes the program makes are not the operator's edits
+    bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
+    std::optional<PendingClick> pendingClick_;
+    unsigned clickTickets_ = 0;
 };
 
 }  // namespace zmu

@@ -25,36 +25,59 @@ QString zoneLabels(const std::vector<int>& zones) {
     return labels.join(QStringLiteral(", "));
 }
 
-// What the restore would write, and what looks wrong about it, as the question to confirm it.
-QString restoreQuestion(const QString& fileName, const CassetteImage& image,
-                        const ImageReview& review) {
-    const ZoneNames names = image.names();
-    QString text =
-        QStringLiteral("%1 holds %2 programs").arg(fileName).arg(review.programZones.size());
-    text += review.programZones.empty() ? QStringLiteral(".") : QStringLiteral(":");
-    for (const int zone : review.programZones) {
-        text +=
-            QStringLiteral("\n%1  %2")
-                .arg(zoneLabel(zone))
-                .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)])));
-    }
+// What the restore would write, and what looks wrong about it, as the question to confirm it:
+// what is wrong first, then one line on what the file holds; the lists go to the details, so that
+// the question and its buttons fit any screen.
+struct RestoreQuestion {
+    QString text;
+    QString details;
+};
+
+RestoreQuestion restoreQuestion(const TForm1& window, const QString& fileName,
+                                const CassetteImage& image, const ImageReview& review) {
+    const auto say = [&window](const char* english, const char* russian) {
+        return window.inWindowLanguage(english, russian);
+    };
+    RestoreQuestion question;
+    QStringList details;
     if (!review.looksLikeAnImage()) {
-        text += QStringLiteral("\n\nThe file does not look like a cassette image:");
+        question.text +=
+            say("The file does not look like a cassette image:", "Файл не похож на образ кассеты:");
         if (!review.zonesWithoutMarks.empty()) {
-            text += QStringLiteral("\n- %1 of the 80 zones lack the marks of a zone image")
-                        .arg(review.zonesWithoutMarks.size());
+            question.text += say("\n- %1 of the 80 zones lack the marks of a zone image",
+                                 "\n- у %1 из 80 зон нет меток образа зоны")
+                                 .arg(review.zonesWithoutMarks.size());
         }
         if (!review.namesNotText.empty()) {
-            text += QStringLiteral("\n- the names of zones %1 are not text")
-                        .arg(zoneLabels(review.namesNotText));
+            question.text += say("\n- the names of %1 zones are not text",
+                                 "\n- имена %1 зон не являются текстом")
+                                 .arg(review.namesNotText.size());
+            details.append(say("Names that are not text: zones %1", "Имена не текст: зоны %1")
+                               .arg(zoneLabels(review.namesNotText)));
         }
+        question.text += QStringLiteral("\n\n");
     }
     if (!review.checksumMismatches.empty()) {
-        text += QStringLiteral("\n\nThe checksum does not match the program in zones %1.")
-                    .arg(zoneLabels(review.checksumMismatches));
+        question.text += say("The checksum does not match the program in %1 zones.\n\n",
+                             "Контрольная сумма не совпадает с программой в %1 зонах.\n\n")
+                             .arg(review.checksumMismatches.size());
+        details.append(say("Checksum does not match: zones %1", "Сумма не совпадает: зоны %1")
+                           .arg(zoneLabels(review.checksumMismatches)));
     }
-    text += QStringLiteral("\n\nWrite it to the cassette, replacing all its data?");
-    return text;
+    question.text += say("%1: %2 zones hold programs.", "%1: программы в %2 зонах.")
+                         .arg(fileName)
+                         .arg(review.programZones.size());
+    question.text += say("\n\nWrite it to the cassette, replacing all its data?",
+                         "\n\nЗаписать его на кассету вместо всех её данных?");
+    const ZoneNames names = image.names();
+    for (const int zone : review.programZones) {
+        details.append(
+            QStringLiteral("%1  %2")
+                .arg(zoneLabel(zone))
+                .arg(fromCp1251(escapeControlCharacters(names[static_cast<std::size_t>(zone)]))));
+    }
+    question.details = details.join(QLatin1Char('\n'));
+    return question;
 }
 
 }  // namespace
@@ -163,8 +186,9 @@ void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<Resto
         return;
     }
     // The second question names what the cassette would hold, and what is wrong with the file.
-    if (!env_.dialogs.askYesNo(this, boxTitle(BoxTitle::Question),
-                               restoreQuestion(fileName, *read.image, plan->review))) {
+    const RestoreQuestion question = restoreQuestion(*this, fileName, *read.image, plan->review);
+    if (!env_.dialogs.askYesNoWithDetails(this, boxTitle(BoxTitle::Question), question.text,
+                                          question.details)) {
         return;
     }
     onWorker(
@@ -172,6 +196,7 @@ void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<Resto
             return controller_.restoreCassette(*plan->read.image, reporter);
         },
         [this](const CassetteRestore& restore) {
+            cassetteChanged_ = true;  // also when it failed part way
             if (restore.status != LinkStatus::Ok) {
                 ShowLinkError(restore.status);
             }
@@ -192,6 +217,7 @@ void TForm1::btnALLcleaClick() {
     }
     onWorker([this](CommandReporter& reporter) { return controller_.formatCassette(reporter); },
              [this](const CassetteFormat& format) {
+                 cassetteChanged_ = true;  // also when it failed part way
                  if (format.status != LinkStatus::Ok) {
                      ShowLinkError(format.status);
                  }

@@ -11,7 +11,8 @@ int main(int argc, char* argv[]) {
         "zmu-demo",
         "The window of zmu on an emulated adapter holding a sample cassette, for trying every\n"
         "command without the hardware. Nothing of the sample cassette is kept when the window\n"
-        "closes.\n"};
+        "closes.\n",
+        true};
     return zmu::runWindow(argc, argv, program, [] {
         auto adapter = std::make_unique<zmu::AdapterEmulator>();
         adapter->setLogging(false);  // nobody reads it, and it would grow with every command

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -36,10 +37,15 @@ class Dialogs {
                              const QString& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
-    // An input box with one edit field preset with preset (selected in full); OK gives the edited
-    // text, Cancel gives preset.
-    virtual QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
-                             int maxLength) = 0;
+    // The same with a long part (a list) kept in a scrollable details area, so that the text and
+    // the buttons stay on the screen however long the list is.
+    virtual bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& details) = 0;
+    // An input box with a label saying what to type and one edit field preset with preset
+    // (selected in full); OK gives the edited text, Cancel gives nullopt.
+    virtual std::optional<QString> inputBox(QWidget* parent, const QString& caption,
+                                            const QString& label, const QString& preset,
+                                            int maxLength) = 0;
 };
 
 }  // namespace zmu

@@ -90,20 +90,28 @@ void QtDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& ca
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    return askYesNoWithDetails(parent, caption, text, QString());
+}
+
+bool QtDialogs::askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                                    const QString& details) {
     QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A scrolling text area of its own, shown on request: the box keeps a size that fits.
+    box.setDetailedText(details);
     // Every question here guards against losing data: Enter must not answer it.
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtDialogs::inputBox(QWidget* parent, const QString& caption, const QString& preset,
-                            int maxLength) {
+std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& caption,
+                                           const QString& label, const QString& preset,
+                                           int maxLength) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(QString());
+    dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(preset);
     if (auto* field = dialog.findChild<QLineEdit*>()) {
@@ -114,7 +122,7 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& caption, const QStri
     const int captionWidth = dialog.fontMetrics().horizontalAdvance(caption) + 160;
     dialog.resize(std::max(dialog.sizeHint().width(), captionWidth), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) {
-        return preset;
+        return std::nullopt;
     }
     return dialog.textValue();
 }

@@ -16,8 +16,10 @@ class QtDialogs final : public Dialogs {
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-    QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
-                     int maxLength) override;
+    bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override;
+    std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& label,
+                                    const QString& preset, int maxLength) override;
 };
 
 // "Description (*.EXT)|*.EXT" as a Qt name filter. The patterns match both cases of the

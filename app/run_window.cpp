@@ -11,6 +11,7 @@
 
 #include "app/Uglob.h"
 #include "app/captions.h"
+#include "app/close_on_signal.h"
 #include "app/command_text.h"
 #include "app/program_icon.h"
 #include "app/qt_dialogs.h"
@@ -141,7 +142,10 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
                                         rememberLastUsedFolder, offline, lastTextPixelSize(),
-                                        rememberTextPixelSize, russian, rememberLanguageRussian});
+                                        rememberTextPixelSize, russian, rememberLanguageRussian,
+                                        program.demo && !offline});
+        // A signal to end closes the window as its Exit button does.
+        const CloseOnSignal closeOnSignal([&window] { window.close(); });
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -13,6 +13,7 @@ namespace zmu {
 struct WindowProgram {
     const char* name;     // the command, which is also the name of its desktop entry
     const char* summary;  // what it is, the lines of --help after the usage line
+    bool demo = false;    // the backend is an emulated cassette, which the window says
 };
 
 // Answers --help and --version on standard output without opening a window (so they work with no

@@ -10,6 +10,7 @@
 #include "codec/cp1251.h"
 #include "codec/error_line.h"
 #include "codec/program_line.h"
+#include "session/report_lines.h"
 
 namespace zmu {
 namespace {
@@ -77,7 +78,9 @@ TextMarks checkDocument(QTextDocument* document) {
         }
     }
     for (ProgramDiagnostic& diagnostic : checkProgramText(lines)) {
-        if (diagnostic.line >= blocks.size()) {
+        // The window's own report lines are shown as reports, not as faults of the program; a
+        // zone write refuses a text that holds one.
+        if (diagnostic.line >= blocks.size() || isCommandReportLine(lines[diagnostic.line])) {
             continue;
         }
         const auto [start, end] = tokenSpan(blocks[diagnostic.line], diagnostic);

@@ -9,6 +9,8 @@ namespace zmu {
 inline const QColor kCream{255, 251, 240};
 inline const QColor kIndicatorRed{255, 0, 0};
 inline const QColor kIndicatorGreen{0, 128, 0};
+// The demo's line above the text area: amber, unlike anything the program on a cassette shows.
+inline const QColor kDemoLineColour{0xFF, 0xC1, 0x07};
 
 // Makes the Tahoma-compatible fonts that Wine ships available to the program when they are
 // installed; fontconfig does not scan Wine's folder. Without them the nearest family is used.

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/command_text.h"
 #include "codec/zone_decoder.h"
 #include "layout/memory_map.h"
+#include "session/report_lines.h"
 
 namespace zmu {
 
@@ -71,16 +73,57 @@ class TForm1::NamePrompt final : public ZoneNamePrompt {
   public:
     explicit NamePrompt(TForm1& window) : window_(window) {}
 
-    std::string askName(const std::string& offered) override {
-        std::string chosen;
+    bool confirmOverwrite(const ZoneOverwrite& overwrite) override {
+        bool confirmed = false;
+        window_.onWindowThread([&] {
+            const QString name = QString::fromStdString(overwrite.currentName);
+            const int label = zoneLabel(overwrite.zone);
+            QString question;
+            if (overwrite.kind == ZoneOverwrite::Kind::ErasesZone) {
+                question =
+                    name.isEmpty()
+                        ? window_
+                              .inWindowLanguage(
+                                  "The text is empty: writing it erases zone %1. Erase the zone?",
+                                  "Текст пуст: запись сотрёт зону %1. Стереть зону?")
+                              .arg(label)
+                        : window_
+                              .inWindowLanguage(
+                                  "The text is empty: writing it erases zone %1 "
+                                  "and its program \"%2\". Erase the zone?",
+                                  "Текст пуст: запись сотрёт зону %1 и её "
+                                  "программу «%2». Стереть зону?")
+                              .arg(label)
+                              .arg(name);
+            } else {
+                question =
+                    window_
+                        .inWindowLanguage("Zone %1 holds the program \"%2\". Write over it?",
+                                          "В зоне %1 записана программа «%2». Записать поверх неё?")
+                        .arg(label)
+                        .arg(name);
+            }
+            confirmed = window_.env_.dialogs.askYesNo(
+                &window_, window_.boxTitle(BoxTitle::Question), question);
+        });
+        return confirmed;
+    }
+    std::optional<std::string> askName(const std::string& offered) override {
+        std::optional<std::string> chosen;
         window_.onWindowThread([&] {
             // The list shows the name offered while the box asks.
-            const int row = rowOfZone(window_.controller_.currentZone());
-            window_.TAB->item(row, 1)->setText(QString::fromStdString(offered));
-            chosen = window_.env_.dialogs
-                         .inputBox(&window_, window_.boxTitle(BoxTitle::NamePrompt),
-                                   QString::fromStdString(offered), 255)
-                         .toStdString();
+            const int zone = window_.controller_.currentZone();
+            window_.TAB->item(rowOfZone(zone), 1)->setText(QString::fromStdString(offered));
+            const std::optional<QString> typed = window_.env_.dialogs.inputBox(
+                &window_, window_.boxTitle(BoxTitle::NamePrompt),
+                window_
+                    .inWindowLanguage("Name of the program written to zone %1:",
+                                      "Имя программы, записанной в зону %1:")
+                    .arg(zoneLabel(zone)),
+                QString::fromStdString(offered), 255);
+            if (typed) {
+                chosen = typed->toStdString();
+            }
         });
         return chosen;
     }
@@ -121,8 +164,23 @@ bool TForm1::textCanBeStored() {
     return false;
 }
 
+bool TForm1::textHoldsNoReportLines() {
+    const std::string report = firstCommandReportLine(memoLines());
+    if (report.empty()) {
+        return true;
+    }
+    env_.dialogs.showMessage(
+        this, MessageKind::Error, applicationTitle(),
+        inWindowLanguage("The text still holds the report lines of a command, such as \"%1\". "
+                         "Remove them before writing the program to a zone. Nothing was written.",
+                         "В тексте остались строки отчёта команды, например «%1». Удалите их "
+                         "перед записью программы в зону. Ничего не записано.")
+            .arg(fromCp1251(report)));
+    return false;
+}
+
 void TForm1::btnKwrClick() {
-    if (refuseReadOnlyImage() || !textCanBeStored()) {
+    if (refuseReadOnlyImage() || !textCanBeStored() || !textHoldsNoReportLines()) {
         return;
     }
     // The prompt asks from the worker, so it lives as long as the job.
@@ -132,9 +190,13 @@ void TForm1::btnKwrClick() {
             return controller_.writeZone(program, *prompt, reporter);
         },
         [this](const ZoneWriteResult& write) {
+            if (write.declined) {
+                return;
+            }
             mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
             if (write.step == ZoneWriteStep::ZoneWritten) {
                 unsavedEdits_ = false;  // the text is in the zone now
+                cassetteChanged_ = true;
             }
             if (write.step != ZoneWriteStep::NotParsed && write.status != LinkStatus::Ok) {
                 ShowLinkError(write.status);

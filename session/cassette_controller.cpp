@@ -1,7 +1,11 @@
 #include "session/cassette_controller.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
+#include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
 
 namespace zmu {
@@ -22,7 +26,12 @@ class CassetteController::Running {
     std::atomic<bool>& running_;
 };
 
-CassetteController::CassetteController(HidBackend& hid, LinkClock& clock) : session_(hid, clock) {}
+CassetteController::CassetteController(HidBackend& hid, LinkClock& clock)
+    : today([] {
+          return std::chrono::year_month_day(
+              std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+      }),
+      session_(hid, clock) {}
 
 void CassetteController::selectZone(int zone) {
     if (zone < 0 || zone >= kZoneCount) {
@@ -40,8 +49,35 @@ std::string CassetteController::offeredZoneName() const {
     return zoneNameProblem(offered).empty() ? offered : std::string();
 }
 
+ZoneOverwrite CassetteController::zoneOverwrite(
+    const std::vector<std::string>& programLines) const {
+    ZoneOverwrite overwrite;
+    overwrite.zone = currentZone_;
+    overwrite.currentName = cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)]);
+    const bool emptyText =
+        std::all_of(programLines.begin(), programLines.end(), [](const std::string& line) {
+            return line.find_first_not_of(" \t\r") == std::string::npos;
+        });
+    if (emptyText) {
+        overwrite.kind = ZoneOverwrite::Kind::ErasesZone;
+    } else if (!overwrite.currentName.empty()) {
+        overwrite.kind = ZoneOverwrite::Kind::ReplacesNamedProgram;
+    }
+    return overwrite;
+}
+
+std::string CassetteController::madeZoneName(int zone) const {
+    const std::chrono::year_month_day date = today();
+    char made[32];
+    std::snprintf(made, sizeof made, "%d %04d-%02u-%02u", zoneLabel(zone),
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
+    return made;
+}
+
 std::string CassetteController::offeredTextFileName() const {
-    return namesKnown_ ? cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)])
+    // The name comes from the cassette: it may hold separators or "..".
+    return namesKnown_ ? plainFileName(names_[static_cast<std::size_t>(currentZone_)])
                        : std::string();
 }
 
@@ -71,7 +107,13 @@ LinkStatus CassetteController::learnNames(CommandReporter& reporter) {
 std::string CassetteController::askZoneName(ZoneNamePrompt& prompt) {
     const std::string offered = offeredZoneName();
     for (;;) {
-        std::string chosen = prompt.askName(offered);
+        const std::optional<std::string> answer = prompt.askName(offered);
+        if (!answer || answer->empty()) {
+            // The zone is written already: it keeps its name, and one without gets a made name.
+            const std::string& current = names_[static_cast<std::size_t>(currentZone_)];
+            return current.empty() ? madeZoneName(currentZone_) : cp1251::toUtf8(current);
+        }
+        const std::string& chosen = *answer;
         const std::string problem = zoneNameProblem(chosen);
         if (problem.empty()) {
             const std::string bytes = cp1251::fromUtf8(chosen);
@@ -115,9 +157,14 @@ ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& pr
         return result;
     }
     const int zone = currentZone_;
-    const ZoneWrite write = session_.writeZone(zone, programLines, reporter);
+    // Asked once the zone image is ready (the text parsed), before the zone is written.
+    const ZoneOverwrite overwrite = zoneOverwrite(programLines);
+    const ZoneWrite write = session_.writeZone(zone, programLines, reporter, [&] {
+        return overwrite.kind == ZoneOverwrite::Kind::None || prompt.confirmOverwrite(overwrite);
+    });
     result.step = write.step;
     result.status = write.status;
+    result.declined = write.step == ZoneWriteStep::Declined;
     if (write.step != ZoneWriteStep::ZoneWritten) {
         return result;
     }
@@ -126,6 +173,12 @@ ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& pr
     // The next write offers the zone's own name unless a file is chosen again.
     chosenFile_.clear();
     result.status = session_.finishZoneWrite(names_, reporter);
+    if (result.status != LinkStatus::Ok) {
+        // The cassette may still hold the old name: the list must not claim the new one, and the
+        // next catalog write must not write names nobody read back.
+        names_[static_cast<std::size_t>(zone)] = "?";
+        namesKnown_ = false;
+    }
     return result;
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,12 +28,26 @@ class CommandOverlap : public std::logic_error {
 
 // How a zone write asks for the zone's name, once the zone's data are on the cassette. Called on
 // the thread that runs the write. Names are UTF-8.
+// What a zone write would destroy, so that the operator is asked first. Names are UTF-8.
+struct ZoneOverwrite {
+    enum class Kind {
+        None,  // nothing to ask: the zone holds no named program, the text is not empty
+        ReplacesNamedProgram,  // the zone holds a program under a name
+        ErasesZone,            // the text is empty: writing it leaves the zone empty
+    };
+    Kind kind = Kind::None;
+    int zone = 0;
+    std::string currentName;  // the zone's name now ("" for none)
+};
+
 class ZoneNamePrompt {
   public:
     virtual ~ZoneNamePrompt() = default;
-    // The operator's name for the zone, offered the name given; the offered name when the
-    // operator declines to type one.
-    virtual std::string askName(const std::string& offered) = 0;
+    // Asked before the zone is touched when the write would destroy something: true to go on.
+    virtual bool confirmOverwrite(const ZoneOverwrite& overwrite) = 0;
+    // The operator's name for the zone, offered the name given; nullopt when the operator cancels
+    // the box (the zone then keeps its current name, or gets a made one when it has none).
+    virtual std::optional<std::string> askName(const std::string& offered) = 0;
     // The name typed cannot be kept, for the reason given; the name is asked again.
     virtual void refuseName(const std::string& problem) = 0;
     // The name is longer than the catalog keeps: it stores only kept.
@@ -45,6 +61,8 @@ struct NamesUnknown {
 
 struct ZoneWriteResult {
     ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
+    // The operator answered No to the overwrite question (step Declined): nothing was written.
+    bool declined = false;
     // The failure that stopped the write: before the zone (step LinkNotReady, or the names could
     // not be read), in the zone (ZoneNotWritten) or in the catalog (ZoneWritten).
     LinkStatus status = LinkStatus::Ok;
@@ -64,7 +82,7 @@ class CassetteController {
 
     // --- State --------------------------------------------------------------------------------
     // The names as last read from or written to the cassette (Windows-1251); "?" for each zone
-    // while they are not known.
+    // while they are not known, and for a zone whose name a failed catalog write left unknown.
     const ZoneNames& names() const { return names_; }
     bool namesKnown() const { return namesKnown_; }
     int currentZone() const { return currentZone_; }
@@ -78,7 +96,16 @@ class CassetteController {
     // The name a zone write offers for the current zone (UTF-8): the chosen file's name, else the
     // zone's own; "" when the cassette could not keep it.
     std::string offeredZoneName() const;
-    // The file name a text save offers: the current zone's name, "" while the names are unknown.
+    // What writing these lines into the current zone would destroy. The names must be known.
+    ZoneOverwrite zoneOverwrite(const std::vector<std::string>& programLines) const;
+    // The name a zone holding a program gets when the operator gives none and it had none: its
+    // label and today's date, so that the list never shows such a zone as empty.
+    std::string madeZoneName(int zone) const;
+    // Today's date for made names; the system's date unless replaced (the window uses its clock).
+    std::function<std::chrono::year_month_day()> today;
+
+    // The file name a text save offers: the current zone's name as a plain file name (no folder),
+    // "" while the names are unknown.
     std::string offeredTextFileName() const;
 
     // --- Commands -----------------------------------------------------------------------------
@@ -88,7 +115,9 @@ class CassetteController {
     CatalogRead readCatalog(CommandReporter& reporter);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
     // Writes the lines into the current zone, asks its name through prompt, then writes the
-    // catalog with it. The names are read first when they are not known.
+    // catalog with it. The names are read first when they are not known, and a write that would
+    // destroy a named program or empty the zone is confirmed through prompt first. When the
+    // catalog write fails, the zone's name is unknown ("?") until the catalog is read again.
     ZoneWriteResult writeZone(const std::vector<std::string>& programLines, ZoneNamePrompt& prompt,
                               CommandReporter& reporter);
     TextLoad loadProgramFile(const std::string& path, CommandReporter& reporter);

@@ -89,7 +89,8 @@ bool CassetteSession::ParseProgramText(const std::vector<std::string>& lines,
 }
 
 ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& programLines,
-                                     CommandReporter& reporter) {
+                                     CommandReporter& reporter,
+                                     const std::function<bool()>& mayWrite) {
     ZoneWrite write;
     write.status = link_.QueryStatus();
     if (write.status != LinkStatus::Ok) {
@@ -114,6 +115,10 @@ ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& p
     std::copy_n(buffers_.transferBytes(), kBlockBytes, lastBlock.begin());
     assembleZoneImage(buffers_);
     keepZoneOwnWords(buffers_, lastBlock);
+    if (mayWrite && !mayWrite()) {
+        write.step = ZoneWriteStep::Declined;
+        return write;
+    }
     write.status = failed(link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
                                             buffers_.transferBytes(), progress.forTransfer()));
     write.step =

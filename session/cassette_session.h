@@ -10,6 +10,7 @@
 // LinkFailure the device handle is closed, so that the link monitor searches again.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ struct CatalogRead {
 };
 
 // How far a zone write got before it stopped (or ZoneWritten: the zone's data are on the cassette
-// and the name is to be asked).
-enum class ZoneWriteStep { LinkNotReady, NotParsed, ZoneNotWritten, ZoneWritten };
+// and the name is to be asked). Declined: the zone image was ready, and the caller's confirmation
+// said no.
+enum class ZoneWriteStep { LinkNotReady, NotParsed, Declined, ZoneNotWritten, ZoneWritten };
 
 struct ZoneWrite {
     ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
@@ -109,9 +111,10 @@ class CassetteSession {
     // The zone write up to the name: status request, parse (marks and "%SAVE is not possible!!!"
     // appended when the text does not parse), the zone's last block read for the words the write
     // keeps, zone image assembled and written. A frame number
-    // that is not an integer throws ConversionError after its marks were appended.
+    // that is not an integer throws ConversionError after its marks were appended. Once the zone
+    // image is assembled, and before the zone is written, mayWrite (when given) can stop the write.
     ZoneWrite writeZone(int zone, const std::vector<std::string>& programLines,
-                        CommandReporter& reporter);
+                        CommandReporter& reporter, const std::function<bool()>& mayWrite = {});
     // The zone write's end, once the name is chosen: the catalog with all names, then "% О. К."
     // when it was written.
     LinkStatus finishZoneWrite(const ZoneNames& names, CommandReporter& reporter);

@@ -48,7 +48,11 @@ class AnsweringDialogs final : public Dialogs {
         qFatal("unexpected message: %s", qPrintable(text));
     }
     bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
-    QString inputBox(QWidget*, const QString&, const QString& preset, int) override {
+    bool askYesNoWithDetails(QWidget*, const QString&, const QString&, const QString&) override {
+        return true;
+    }
+    std::optional<QString> inputBox(QWidget*, const QString&, const QString&, const QString& preset,
+                                    int) override {
         return preset;
     }
 

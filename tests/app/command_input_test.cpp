@@ -271,6 +271,7 @@ void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
         post(clickOn(w.btnKrd));
         post(clickOn(w.btnKwr));
     };
+    f.dialogs.answerYesNo(true);  // over the demo's program in zone 101
     f.dialogs.answerInput(QStringLiteral("NEW"));
     f.emulator.clearLog();
 

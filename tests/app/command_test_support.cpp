@@ -1,8 +1,10 @@
 #include "tests/app/command_test_support.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTableWidget>
 #include <QtTest/QTest>
+#include <chrono>
 
 #include "app/Uglob.h"
 #include "tests/app/window_fixture.h"
@@ -23,7 +25,12 @@ QPoint rowCentre(TForm1& window, int row) {
 }  // namespace
 
 void clickRow(TForm1& window, int row) {
+    const bool edited = window.hasUnsavedEdits();
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(window, row));
+    if (edited) {
+        // The click waits to see whether a double click follows before it asks about the edits.
+        letTimePass(window, std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    }
     waitUntilIdle(window);
 }
 

@@ -140,8 +140,8 @@ class OfflineWindowTest : public QObject {
     void titleNamesTheImageAndTheListShowsItsNames();
     void zoneReadShowsTheTextZmutoolExtracts();
     void writtenZoneAndNameAreInTheFileAtOnce();
-    void readOnlyImageRefusesEveryChange_data();
-    void readOnlyImageRefusesEveryChange();
+    void readOnlyImageDisablesEveryChange_data();
+    void readOnlyImageDisablesEveryChange();
     void saveAllOntoTheOpenImageIsRefused();
 };
 
@@ -215,14 +215,14 @@ void OfflineWindowTest::writtenZoneAndNameAreInTheFileAtOnce() {
     QCOMPARE(f.shownName(5), QStringLiteral("ВАЛ 12"));
 }
 
-void OfflineWindowTest::readOnlyImageRefusesEveryChange_data() {
+void OfflineWindowTest::readOnlyImageDisablesEveryChange_data() {
     QTest::addColumn<QString>("button");
     QTest::newRow("Write to ZONE") << QStringLiteral("btnKwr");
     QTest::newRow("Load ALL ZMU") << QStringLiteral("btnALLwr");
     QTest::newRow("Format ZMU") << QStringLiteral("btnALLclea");
 }
 
-void OfflineWindowTest::readOnlyImageRefusesEveryChange() {
+void OfflineWindowTest::readOnlyImageDisablesEveryChange() {
     QFETCH(QString, button);
     QTemporaryDir dir;
     const QString image = makeImage(dir);
@@ -243,16 +243,19 @@ void OfflineWindowTest::readOnlyImageRefusesEveryChange() {
     QTRY_VERIFY(w.memoLines().size() > 5);
     const std::vector<std::string> text = w.memoLines();
 
+    // The button that would change the image stays disabled, also after a command re-enabled the
+    // others, and its tooltip says why.
     QPushButton* target = w.findChild<QPushButton*>(button);
     QVERIFY(target != nullptr);
+    QVERIFY(!target->isEnabled());
+    QVERIFY(w.btnKrd->isEnabled());
+    const QString why = target->toolTip();
+    QVERIFY2(why.contains(QStringLiteral("read-only")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("floor.zmu")), qPrintable(why));
     clickAndWait(w, clickOn(target));
 
-    QTRY_COMPARE(f.dialogs.messages().size(), std::size_t{1});
-    const QString message = f.dialogs.messages()[0].text;
-    QVERIFY2(message.contains(QStringLiteral("read-only")), qPrintable(message));
-    QVERIFY2(message.contains(QFileInfo(image).fileName()), qPrintable(message));
-    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
-    // Refused before any question: nothing was asked, nothing written, the text kept.
+    // The click did nothing: nothing was asked, nothing written, the text kept.
+    QVERIFY(f.dialogs.messages().empty());
     QVERIFY(f.dialogs.questions().empty());
     QVERIFY(f.dialogs.inputs().empty());
     QVERIFY(f.dialogs.openCalls().empty());

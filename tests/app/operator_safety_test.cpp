@@ -227,8 +227,10 @@ void OperatorSafetyTest::restoreSaysWhatTheFileHoldsAndWhatIsWrongWithIt() {
     w.btnALLwr->click();
     waitUntilIdle(w);
     const QString confirmed = f.dialogs.questions().at(1).text;
-    QVERIFY2(confirmed.startsWith(good + QStringLiteral(" holds 4 programs:\n101  ПРИМЕР 12357")),
+    QVERIFY2(confirmed.startsWith(good + QStringLiteral(": 4 zones hold programs.")),
              qPrintable(confirmed));
+    QVERIFY2(f.dialogs.questions().at(1).details.startsWith(QStringLiteral("101  ПРИМЕР 12357\n")),
+             qPrintable(f.dialogs.questions().at(1).details));
     QVERIFY(!confirmed.contains(QStringLiteral("does not look")));
     QVERIFY(!confirmed.contains(QStringLiteral("checksum")));
     QCOMPARE(w.memoLines().back(), std::string("Katalog - OK"));

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -68,8 +70,9 @@ class QtDialogsTest : public QObject {
     void messagesAreShownAsPlainText();
     void yesNoQuestion();
     void enterAnswersNo();
+    void longDetailsKeepTheQuestionOnTheScreen();
     void inputBoxIsWideEnoughForItsCaption();
-    void inputBoxPresetSelectedAndCancelGivesThePreset();
+    void inputBoxPresetSelectedLabelShownAndCancelGivesNothing();
 };
 
 void QtDialogsTest::filtersMatchBothCases_data() {
@@ -230,6 +233,38 @@ void QtDialogsTest::enterAnswersNo() {
     QVERIFY(seen);
 }
 
+// 80 lines of details stay in their own scrolling area: the box, its text and its buttons fit
+// the screen, and No stays the default.
+void QtDialogsTest::longDetailsKeepTheQuestionOnTheScreen() {
+    QStringList lines;
+    for (int zone = 101; zone <= 180; ++zone) {
+        lines.append(QStringLiteral("%1  PROGRAM NAME %1").arg(zone));
+    }
+    bool seen = false;
+    int boxHeight = 0;
+    int screenHeight = 0;
+    QString details;
+    bool noIsDefault = false;
+    whenShown<QMessageBox>(
+        [&](QMessageBox* box) {
+            boxHeight = box->sizeHint().height();
+            screenHeight = box->screen()->availableGeometry().height();
+            details = box->detailedText();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::No)->click();
+        },
+        &seen);
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.askYesNoWithDetails(nullptr, QString(),
+                                         QStringLiteral("80 zones hold programs. Write it?"),
+                                         lines.join(QLatin1Char('\n'))));
+    QVERIFY(seen);
+    QCOMPARE(details, lines.join(QLatin1Char('\n')));
+    QVERIFY(noIsDefault);
+    QVERIFY2(boxHeight < 400 && boxHeight < screenHeight,
+             qPrintable(QStringLiteral("%1 of %2").arg(boxHeight).arg(screenHeight)));
+}
+
 void QtDialogsTest::inputBoxIsWideEnoughForItsCaption() {
     bool seen = false;
     int width = 0;
@@ -242,18 +277,20 @@ void QtDialogsTest::inputBoxIsWideEnoughForItsCaption() {
         },
         &seen);
     QtDialogs dialogs;
-    dialogs.inputBox(nullptr, QStringLiteral("   Name programm"), QString(), 255);
+    dialogs.inputBox(nullptr, QStringLiteral("   Name programm"), QStringLiteral("Name"), QString(),
+                     255);
     QVERIFY(seen);
     QVERIFY2(width >= captionWidth + 100, qPrintable(QString::number(width)));
 }
 
-void QtDialogsTest::inputBoxPresetSelectedAndCancelGivesThePreset() {
+void QtDialogsTest::inputBoxPresetSelectedLabelShownAndCancelGivesNothing() {
     QtDialogs dialogs;
     for (const bool accept : {true, false}) {
         bool seen = false;
         int maxLength = 0;
         QString selected;
         QString title;
+        QString label;
         whenShown<QInputDialog>(
             [&](QInputDialog* box) {
                 auto* field = box->findChild<QLineEdit*>();
@@ -261,6 +298,7 @@ void QtDialogsTest::inputBoxPresetSelectedAndCancelGivesThePreset() {
                 maxLength = field->maxLength();
                 selected = field->selectedText();
                 title = box->windowTitle();
+                label = box->labelText();
                 field->setText(QStringLiteral("EDITED"));
                 if (accept) {
                     box->accept();
@@ -269,13 +307,15 @@ void QtDialogsTest::inputBoxPresetSelectedAndCancelGivesThePreset() {
                 }
             },
             &seen);
-        const QString result = dialogs.inputBox(nullptr, QStringLiteral("   Name programm"),
-                                                QStringLiteral("VAL12"), 255);
+        const std::optional<QString> result = dialogs.inputBox(
+            nullptr, QStringLiteral("   Name programm"),
+            QStringLiteral("Name of the program in zone 105:"), QStringLiteral("VAL12"), 255);
         QVERIFY(seen);
         QCOMPARE(maxLength, 255);
         QCOMPARE(selected, QStringLiteral("VAL12"));
         QCOMPARE(title, QStringLiteral("   Name programm"));
-        QCOMPARE(result, accept ? QStringLiteral("EDITED") : QStringLiteral("VAL12"));
+        QCOMPARE(label, QStringLiteral("Name of the program in zone 105:"));
+        QCOMPARE(result, accept ? std::optional<QString>(QStringLiteral("EDITED")) : std::nullopt);
     }
 }
 

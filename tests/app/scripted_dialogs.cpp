@@ -98,8 +98,13 @@ void ScriptedDialogs::showMessage(QWidget*, MessageKind kind, const QString& cap
     messages_.push_back(call);
 }
 
-bool ScriptedDialogs::askYesNo(QWidget*, const QString& caption, const QString& text) {
-    questions_.push_back({caption, text});
+bool ScriptedDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    return askYesNoWithDetails(parent, caption, text, QString());
+}
+
+bool ScriptedDialogs::askYesNoWithDetails(QWidget*, const QString& caption, const QString& text,
+                                          const QString& details) {
+    questions_.push_back({caption, text, details});
     if (onQuestion) {
         onQuestion();
     }
@@ -112,20 +117,24 @@ bool ScriptedDialogs::askYesNo(QWidget*, const QString& caption, const QString& 
     return yes;
 }
 
-QString ScriptedDialogs::inputBox(QWidget*, const QString& caption, const QString& preset,
-                                  int maxLength) {
-    inputs_.push_back({caption, preset, maxLength});
+std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& caption,
+                                                 const QString& label, const QString& preset,
+                                                 int maxLength) {
+    inputs_.push_back({caption, label, preset, maxLength});
     if (onQuestion) {
         onQuestion();
     }
     if (inputAnswers_.empty()) {
         unexpected("an input box");
-        return preset;
+        return std::nullopt;
     }
     const InputAnswer answer = inputAnswers_.front();
     inputAnswers_.pop_front();
     // The real box's field holds no more than maxLength characters.
-    return answer.accept ? answer.text.left(maxLength) : preset;
+    if (!answer.accept) {
+        return std::nullopt;
+    }
+    return answer.text.left(maxLength);
 }
 
 }  // namespace zmu::test

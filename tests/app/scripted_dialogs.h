@@ -25,9 +25,11 @@ class ScriptedDialogs final : public Dialogs {
     struct QuestionCall {
         QString caption;
         QString text;
+        QString details;  // the scrollable part, for a question that has one
     };
     struct InputCall {
         QString caption;
+        QString label;
         QString preset;
         int maxLength;
     };
@@ -41,7 +43,7 @@ class ScriptedDialogs final : public Dialogs {
     void cancelSave();
     void answerYesNo(bool yes);
     void answerInput(const QString& text);  // OK with this text in the field
-    void cancelInput();                     // Cancel: the box gives its preset back
+    void cancelInput();                     // Cancel
 
     // Runs inside showMessage, while the box would be on screen (before it is recorded as closed).
     std::function<void(const MessageCall&)> onMessage;
@@ -68,8 +70,10 @@ class ScriptedDialogs final : public Dialogs {
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-    QString inputBox(QWidget* parent, const QString& caption, const QString& preset,
-                     int maxLength) override;
+    bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override;
+    std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& label,
+                                    const QString& preset, int maxLength) override;
 
   private:
     struct FileAnswer {

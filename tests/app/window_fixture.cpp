@@ -6,11 +6,23 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "codec/cp1251.h"
 #include "session/demo_cassette.h"
 
 namespace zmu::test {
+
+namespace {
+
+// The clock of each window a fixture made, for helpers that get only the window.
+std::map<const TForm1*, FixedAppClock*>& fixtureClocks() {
+    static std::map<const TForm1*, FixedAppClock*> clocks;
+    return clocks;
+}
+
+}  // namespace
 
 WindowFixture::WindowFixture(WindowOptions options) {
     if (options.pluggedIn) {
@@ -26,24 +38,30 @@ WindowFixture::WindowFixture(WindowOptions options) {
     } else {
         emulator.removeCassette();
     }
-    window_ = std::make_unique<TForm1>(
-        WindowEnvironment{emulator,
-                          dialogs,
-                          appClock,
-                          linkClock,
-                          programDir_.path(),
-                          [this](const QString& folder) { rememberedFolders.push_back(folder); },
-                          std::nullopt,
-                          0,
-                          {},
-                          options.startInRussian,
-                          [this](bool russian) { rememberedLanguages.push_back(russian); }});
+    WindowEnvironment environment{
+        emulator,           dialogs,
+        appClock,           linkClock,
+        programDir_.path(), [this](const QString& folder) { rememberedFolders.push_back(folder); }};
+    environment.startInRussian = options.startInRussian;
+    environment.rememberLanguage = [this](bool russian) { rememberedLanguages.push_back(russian); };
+    environment.demo = options.demo;
+    window_ = std::make_unique<TForm1>(std::move(environment));
+    fixtureClocks()[window_.get()] = &appClock;
     if (options.stopLinkTimer) {
         window_->Timer1->stop();
     }
 }
 
-WindowFixture::~WindowFixture() = default;
+WindowFixture::~WindowFixture() {
+    fixtureClocks().erase(window_.get());
+}
+
+void letTimePass(const TForm1& window, std::chrono::milliseconds duration) {
+    const auto found = fixtureClocks().find(&window);
+    if (found != fixtureClocks().end()) {
+        found->second->advance(duration);
+    }
+}
 
 void FixedAppClock::after(std::chrono::milliseconds delay, QObject* context,
                           std::function<void()> call) {

@@ -49,6 +49,7 @@ struct WindowOptions {
     bool formatted = true;        // every zone the empty image, empty catalog
     bool stopLinkTimer = true;    // ticks come from tick() only
     bool startInRussian = false;  // the language kept from the last run
+    bool demo = false;            // the window as zmu-demo shows it
 };
 
 class WindowFixture {
@@ -92,6 +93,10 @@ class WindowFixture {
     QTemporaryDir programDir_;
     std::unique_ptr<TForm1> window_;
 };
+
+// Lets time pass on the clock of a window a fixture made, as an operator pausing does (nothing for
+// another window).
+void letTimePass(const TForm1& window, std::chrono::milliseconds duration);
 
 // Lets the window's thread process its events until no command or tick runs: a handler returns
 // once its job has started on the worker, and the rest of the command follows as events arrive.

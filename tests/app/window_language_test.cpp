@@ -5,6 +5,7 @@
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest/QTest>
+#include <chrono>
 
 #include "app/window_memory.h"
 
@@ -161,6 +163,8 @@ void WindowLanguageTest::boxesQuestionsAndLinesFollowTheLanguage() {
     post(clickOnRow(w.TAB, 3));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // The click waits to see whether a double click follows before it asks about the edits.
+    letTimePass(w, std::chrono::milliseconds(QApplication::doubleClickInterval()));
     waitUntilIdle(w);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{2});
     QCOMPARE(f.dialogs.questions()[1].caption, expected.applicationTitle);

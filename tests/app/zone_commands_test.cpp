@@ -241,7 +241,7 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     f.dialogs.answerOpen(file);
     w.btnKload->click();
     waitUntilIdle(w);
-    f.dialogs.cancelInput();
+    f.dialogs.answerInput(QStringLiteral("VAL12"));  // Enter on the name offered
     w.btnKwr->click();
     waitUntilIdle(w);
 
@@ -252,6 +252,7 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     // No file chosen since: the next write offers the zone's own name, and Cancel keeps it.
     clickRow(w, 4);
     w.setMemoText(joinTextLines(sample(11).lines));
+    f.dialogs.answerYesNo(true);  // over the program named OLD NAME
     f.dialogs.cancelInput();
     w.btnKwr->click();
     waitUntilIdle(w);
@@ -340,6 +341,7 @@ void ZoneCommandsTest::writeErrorOnTheThirdBlockStopsTheWrite() {
     w.OpenD.fileName = QStringLiteral("VAL12.TXT");
     f.emulator.failWriteAtBlock(zoneFirstBlock(5) + 2);
     f.emulator.clearLog();
+    f.dialogs.answerYesNo(true);  // over the program named OLD
 
     w.btnKwr->click();
 

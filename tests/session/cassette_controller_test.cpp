@@ -1,6 +1,7 @@
 // The command rules the controller keeps: the names known before the catalog is written, the name
 // a zone write offers and the one it takes, the write's order, one command at a time.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ const std::vector<std::string>& aProgram() {
 // box's Cancel does.
 class ScriptedPrompt final : public ZoneNamePrompt {
   public:
-    std::string askName(const std::string& offered) override {
+    bool confirmOverwrite(const ZoneOverwrite& overwrite) override {
+        overwrites.push_back(overwrite);
+        return allowOverwrite;
+    }
+    std::optional<std::string> askName(const std::string& offered) override {
         offers.push_back(offered);
         if (whileAsked) {
             whileAsked();
@@ -32,7 +37,9 @@ class ScriptedPrompt final : public ZoneNamePrompt {
     void refuseName(const std::string& problem) override { refusals.push_back(problem); }
     void nameShortened(const std::string& kept) override { shortened.push_back(kept); }
 
-    std::vector<std::string> answers;
+    bool allowOverwrite = true;
+    std::vector<ZoneOverwrite> overwrites;
+    std::vector<std::optional<std::string>> answers;
     std::function<void()> whileAsked;
     std::vector<std::string> offers;
     std::vector<std::string> refusals;
@@ -207,6 +214,7 @@ TEST(ControllerZoneWrite, TextThatDoesNotParseAsksNoNameAndKeepsTheFileChosen) {
     const ZoneWriteResult write = rig.controller.writeZone({"X1)"}, prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::NotParsed);
     EXPECT_TRUE(prompt.offers.empty());
+    EXPECT_TRUE(prompt.overwrites.empty());  // zone 101 holds FIRST, but nothing would be written
     EXPECT_EQ(readCatalogFromCassette(rig.adapter), someNames());
     EXPECT_EQ(rig.controller.chosenFile(), path);
 }
@@ -302,6 +310,127 @@ TEST(ControllerRestore, ANameListThatCannotBeReadBackIsShownUnknown) {
     EXPECT_EQ(rig.controller.names(), unknown);
     // A text save offers no name it does not know.
     EXPECT_EQ(rig.controller.offeredTextFileName(), "");
+}
+
+struct OverwriteCase {
+    std::string name;
+    std::string zoneName;  // Windows-1251
+    std::vector<std::string> text;
+    ZoneOverwrite::Kind asked;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ControllerOverwrite : public ::testing::TestWithParam<OverwriteCase> {};
+
+// Answered No, the question leaves the zone and the catalog as they were; answered Yes, the write
+// goes on.
+TEST_P(ControllerOverwrite, AsksBeforeDestroyingAndNoKeepsTheZone) {
+    const OverwriteCase& c = GetParam();
+    for (const bool allow : {false, true}) {
+        ControllerRig rig;
+        ZoneNames names;
+        names[4] = c.zoneName;
+        readNames(rig, names);
+        rig.controller.selectZone(4);
+        const std::vector<std::uint8_t> zoneBefore = zoneBytes(rig.adapter, 4);
+        ScriptedPrompt prompt;
+        prompt.allowOverwrite = allow;
+        const ZoneWriteResult write = rig.controller.writeZone(c.text, prompt, rig.text);
+        if (c.asked == ZoneOverwrite::Kind::None) {
+            EXPECT_TRUE(prompt.overwrites.empty());
+            EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
+            break;
+        }
+        ASSERT_EQ(prompt.overwrites.size(), 1u);
+        EXPECT_EQ(prompt.overwrites[0].kind, c.asked);
+        EXPECT_EQ(prompt.overwrites[0].zone, 4);
+        EXPECT_EQ(prompt.overwrites[0].currentName, cp1251::toUtf8(c.zoneName));
+        EXPECT_EQ(write.declined, !allow);
+        if (!allow) {
+            EXPECT_TRUE(prompt.offers.empty());
+            EXPECT_EQ(zoneBytes(rig.adapter, 4), zoneBefore);
+            EXPECT_EQ(readCatalogFromCassette(rig.adapter), names);
+        } else {
+            EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
+            EXPECT_EQ(write.status, LinkStatus::Ok);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControllerOverwrite,
+    ::testing::Values(
+        OverwriteCase{"UnnamedZone", "", aProgram(), ZoneOverwrite::Kind::None},
+        OverwriteCase{"NamedZone", cp("ВАЛ 12"), aProgram(),
+                      ZoneOverwrite::Kind::ReplacesNamedProgram},
+        OverwriteCase{"EmptyTextIntoUnnamedZone", "", {}, ZoneOverwrite::Kind::ErasesZone},
+        OverwriteCase{
+            "BlankLinesIntoNamedZone", "OLD", {"", "  ", "\t"}, ZoneOverwrite::Kind::ErasesZone}),
+    CaseName());
+
+struct CancelCase {
+    std::string name;
+    std::string zoneName;  // Windows-1251, before the write
+    std::optional<std::string> answer;
+    std::string kept;  // Windows-1251
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ControllerNameCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// The zone is written before its name is asked: a cancelled or empty answer keeps the zone's name,
+// and a zone that had none gets a made one, never an empty name beside a program.
+TEST_P(ControllerNameCancel, KeepsTheCurrentNameOrMakesOne) {
+    const CancelCase& c = GetParam();
+    ControllerRig rig;
+    ZoneNames names;
+    names[4] = c.zoneName;
+    readNames(rig, names);
+    rig.controller.selectZone(4);
+    rig.controller.today = [] {
+        return std::chrono::year_month_day(std::chrono::year(2024), std::chrono::month(3),
+                                           std::chrono::day(5));
+    };
+    ScriptedPrompt prompt;
+    prompt.answers = {c.answer};
+    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    EXPECT_EQ(rig.controller.names()[4], c.kept);
+    EXPECT_EQ(readCatalogFromCassette(rig.adapter)[4], c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControllerNameCancel,
+    ::testing::Values(CancelCase{"CancelKeepsTheName", cp("ВАЛ 12"), std::nullopt, cp("ВАЛ 12")},
+                      CancelCase{"EmptyAnswerKeepsTheName", "OLD", "", "OLD"},
+                      CancelCase{"CancelWithoutNameMakesOne", "", std::nullopt, "105 2024-03-05"},
+                      CancelCase{"EmptyAnswerWithoutNameMakesOne", "", "", "105 2024-03-05"},
+                      CancelCase{"TypedNameIsTaken", "OLD", "NEW", "NEW"}),
+    CaseName());
+
+TEST(ControllerZoneWrite, AFailedCatalogWriteLeavesTheNameUnknownUntilReadBack) {
+    ControllerRig rig;
+    readNames(rig, someNames());
+    rig.controller.selectZone(3);
+    ScriptedPrompt prompt;
+    prompt.answers = {"THIRD"};
+    prompt.whileAsked = [&] { rig.adapter.removeCassette(); };
+    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
+    EXPECT_NE(write.status, LinkStatus::Ok);
+    EXPECT_EQ(readCatalogFromCassette(rig.adapter), someNames());
+    EXPECT_EQ(rig.controller.names()[3], "?");
+    EXPECT_FALSE(rig.controller.namesKnown());
+
+    // Read back, the list shows what the cassette holds.
+    rig.adapter.insertCassette();
+    ASSERT_EQ(rig.controller.readCatalog(rig.text).status, LinkStatus::Ok);
+    EXPECT_EQ(rig.controller.names(), someNames());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DumpFileName,
     ::testing::Values(DumpNameCase{4, "VAL12", "105_VAL12.txt"}, DumpNameCase{0, "", "101.txt"},
                       DumpNameCase{79, "../../etc/passwd", "180_.._.._etc_passwd.txt"},
-                      DumpNameCase{9, "a b/c\\d:e*f?\"<>|", "110_a_b_c_d_e_f_____.txt"},
-                      DumpNameCase{10, "\xC2\xC0\xCB \xB8\xE6", "111_ВАЛ_ёж.txt"},
+                      DumpNameCase{9, "a b/c\\d:e*f?\"<>|", "110_a b_c_d_e_f_____.txt"},
+                      DumpNameCase{10, "\xC2\xC0\xCB \xB8\xE6", "111_ВАЛ ёж.txt"},
                       DumpNameCase{11, "x\x1A\x7F\xA6", "112_x___.txt"}));
 
 }  // namespace

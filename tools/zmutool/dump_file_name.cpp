@@ -1,31 +1,17 @@
 #include "tools/zmutool/dump_file_name.h"
 
-#include "codec/cp1251.h"
+#include "storage/plain_file_name.h"
 #include "tools/zmutool/zone_label.h"
 
 namespace zmu::tool {
 
-namespace {
-
-bool isSafeByte(unsigned char byte) {
-    const bool asciiLetterOrDigit = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-                                    (byte >= 'a' && byte <= 'z');
-    const bool cyrillicLetter = byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;  // А..я, Ё, ё
-    return asciiLetterOrDigit || cyrillicLetter || byte == '-' || byte == '_' || byte == '.';
-}
-
-}  // namespace
-
 std::string dumpFileName(int zone, std::string_view cp1251Name) {
-    std::string safe;
-    for (const char c : cp1251Name) {
-        safe += isSafeByte(static_cast<unsigned char>(c)) ? c : '_';
-    }
     std::string name = labelOfZone(zone);
-    if (!safe.empty()) {
-        name += "_" + cp1251::toUtf8(safe);
+    if (!cp1251Name.empty()) {
+        name += "_";
+        name += cp1251Name;
     }
-    return name + ".txt";
+    return plainFileName(name) + ".txt";
 }
 
 }  // namespace zmu::tool

@@ -7,8 +7,8 @@
 namespace zmu::tool {
 
 // "105_VAL12.txt" for zone 4 named VAL12, "105.txt" without a name. The name is Windows-1251;
-// the result is UTF-8, and every byte of the name that is not a letter, a digit, '-', '_' or '.'
-// becomes '_', so the name can neither leave the folder nor trouble a shell or another system.
+// the result is UTF-8, a plain file name by the rule every name from a cassette follows
+// (plainFileName), so it can neither leave the folder nor trouble another system.
 std::string dumpFileName(int zone, std::string_view cp1251Name);
 
 }  // namespace zmu::tool
