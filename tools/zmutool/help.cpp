@@ -1,5 +1,6 @@
 #include "tools/zmutool/help.h"
 
+#include "tools/zmutool/device_help.h"
 #include "tools/zmutool/exit_codes.h"
 
 namespace zmu::tool {
@@ -20,10 +21,13 @@ Commands:
   put IMAGE ZONE FILE      write a program text file into a zone and name it
   new IMAGE                a new image of a freshly formatted cassette
   dump IMAGE DIR           every zone that is not empty as a text file in DIR
+  device COMMAND           the window's commands on the cassette in the adapter
+                           (see 'zmutool device --help')
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
 Exit status: 0 success, 1 the data are at fault (text that does not parse, a
-checksum mismatch), 2 a usage error or a file that cannot be read or written.
+checksum mismatch), 2 a usage error or a file that cannot be read or written;
+the device commands add 3 to 7 for the adapter (see 'zmutool device --help').
 )";
 
 constexpr std::string_view kListHelp =
@@ -119,6 +123,9 @@ std::string_view programHelp() {
 }
 
 std::string_view commandHelp(std::string_view command) {
+    if (command.starts_with("device")) {
+        return deviceCommandHelp(command);
+    }
     if (command == "list") {
         return kListHelp;
     }
