@@ -56,6 +56,10 @@ struct WindowEnvironment {
     // zoom is kept for the next run; without it a zoom lasts until the window closes.
     int textPixelSize = 0;
     std::function<void(int pixelSize)> rememberTextPixelSize = {};
+    // Why the adapter could not be opened because another program has it, as the end of a
+    // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
+    // empty when it could. The USB indicator's tooltip says it while it lasts.
+    std::function<std::string()> adapterRefusal = {};
 };
 
 // Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
@@ -177,6 +181,8 @@ class TForm1 : public QWidget, private CommandReporter {
     void wireControls();
     void setHeading(int column, const QString& text);
     void setIndicator(QLabel* indicator, IndicatorColour colour);
+    // The USB indicator's tooltip: who has the adapter, while another program has it.
+    void showAdapterRefusal();
     void showIndicators(IndicatorColours colours);
     // The zone list shows the controller's names.
     void showNames();
