@@ -23,7 +23,13 @@ std::unique_ptr<AdapterLockingBackend> lockedEmulator(const std::string& holder)
 
 class AdapterLockTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir_.file("").c_str(), 1), 0); }
+    void SetUp() override {
+#ifdef _WIN32
+        ASSERT_EQ(::_putenv_s("XDG_RUNTIME_DIR", dir_.file("").c_str()), 0);
+#else
+        ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", dir_.file("").c_str(), 1), 0);
+#endif
+    }
     zmu::testing::TempDir dir_;
 };
 
