@@ -80,11 +80,14 @@ class DeviceProgram : public ::testing::Test {
     // Runs zmutool with the environment given (NAME=VALUE words) and the arguments (quoted for
     // the shell); standard input is empty, not a terminal. Returns the exit status.
     int run(const std::string& environment, const std::string& arguments) {
-        const std::string command = "XDG_RUNTIME_DIR=" + dir_.path().string() + " " + environment +
-                                    " " + ZMUTOOL_PROGRAM + " " + arguments + " </dev/null >" +
-                                    file("stdout") + " 2>" + file("stderr");
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status)) << command;
+        return runShell(environment + " " + ZMUTOOL_PROGRAM + " " + arguments + " </dev/null");
+    }
+    // Runs a shell command with the test's runtime folder, its last command's output to files.
+    int runShell(const std::string& command) {
+        const std::string line = "export XDG_RUNTIME_DIR=" + dir_.path().string() + "; " + command +
+                                 " >" + file("stdout") + " 2>" + file("stderr");
+        const int status = std::system(line.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << line;
         return WEXITSTATUS(status);
     }
     int onDemo(const std::string& arguments, const std::string& fault = "") {
@@ -185,6 +188,51 @@ TEST_F(DeviceProgram, RestoreAndFormatAreRefusedWithoutYesWhenNobodyCanBeAsked) 
     EXPECT_EQ(onImage("cassette.zmu", "device restore " + file("cassette.zmu")), 2);
     EXPECT_NE(read("stderr").find("only with --yes"), std::string::npos) << read("stderr");
     EXPECT_EQ(read("cassette.zmu"), before);
+}
+
+TEST_F(DeviceProgram, WriteRefusesWhatPutRefusesAndLeavesTheCassetteAsItWas) {
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    write("BAD.TXT", "%0\n N0 X20.5\n");
+    EXPECT_EQ(onImage("cassette.zmu", "device write 105 " + file("BAD.TXT")), 1);
+    EXPECT_NE(read("stdout").find("%SAVE is not possible!!!\n"), std::string::npos)
+        << read("stdout");
+    EXPECT_NE(read("stderr").find("does not parse; zone 105 left as it was"), std::string::npos)
+        << read("stderr");
+    // The name is refused before the adapter is looked for: no adapter is needed to be told.
+    write("VAL12.TXT", kProgramText);
+    EXPECT_EQ(onImage("cassette.zmu",
+                      "device write 105 " + file("VAL12.TXT") + " --name $(printf 'A\\033B')",
+                      "unplugged"),
+              2);
+    EXPECT_NE(read("stderr").find("control characters"), std::string::npos) << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device write 181 " + file("VAL12.TXT")), 2);
+    EXPECT_EQ(read("cassette.zmu"), before);
+}
+
+// On a terminal (script(1) gives the program one): the question, the answer typed, and the bar.
+TEST_F(DeviceProgram, OnATerminalFormatAsksAndDrawsItsProgress) {
+    if (std::system("command -v script >/dev/null") != 0) {
+        GTEST_SKIP() << "script(1) is not installed";
+    }
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    const auto onTerminal = [&](const std::string& typed) {
+        return runShell("printf '" + typed + "\\n' | ZMU_EMULATED_ADAPTER=" + file("cassette.zmu") +
+                        " script -qec '" + ZMUTOOL_PROGRAM + " device format' /dev/null");
+    };
+    EXPECT_EQ(onTerminal("n"), 2);
+    EXPECT_NE(read("stdout").find("Format the cassette? Every zone and every name on it is lost. "
+                                  "[y/N] "),
+              std::string::npos)
+        << read("stdout");
+    EXPECT_NE(read("stdout").find("not confirmed; nothing was written"), std::string::npos);
+    EXPECT_EQ(read("cassette.zmu"), before);
+
+    EXPECT_EQ(onTerminal("y"), 0) << read("stdout");
+    EXPECT_NE(read("stdout").find("] 1290/1290 blocks"), std::string::npos) << read("stdout");
+    EXPECT_NE(read("stdout").find(" left"), std::string::npos);
+    EXPECT_NE(read("cassette.zmu"), before);
 }
 
 TEST_F(DeviceProgram, ALinkLostMidwayClaimsNothingAndLeavesTheFileAsItWas) {
