@@ -6,6 +6,7 @@
 #include "tools/zmutool/device_reporter.h"
 #include "tools/zmutool/device_support.h"
 #include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/help.h"
 #include "tools/zmutool/zone_label.h"
 
 namespace zmu::tool {
@@ -59,6 +60,11 @@ int runDeviceSave(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
+    if (imagePath == "-") {
+        return usageError(io, "device save",
+                          "the image goes to a file, which is replaced only once the whole "
+                          "cassette was read; standard output ('-') cannot wait for that");
+    }
     DeviceReporter reporter(progressStream(*parsed, io));
     DeviceConnection device("zmutool device save");
     exitCode = device.open(io, CassetteNeed::Names, reporter);
@@ -104,8 +110,8 @@ int runDeviceSave(const Args& args, Io io) {
 
 int runDeviceRestore(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const auto parsed =
-        commandArguments("device restore", args, deviceOptions({{"--yes"}, {}}), 1, io, exitCode);
+    const auto parsed = commandArguments("device restore", args,
+                                         cassetteWriteOptions({{"--yes"}, {}}), 1, io, exitCode);
     if (!parsed) {
         return exitCode;
     }
@@ -141,8 +147,8 @@ int runDeviceRestore(const Args& args, Io io) {
 
 int runDeviceFormat(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const auto parsed =
-        commandArguments("device format", args, deviceOptions({{"--yes"}, {}}), 0, io, exitCode);
+    const auto parsed = commandArguments("device format", args,
+                                         cassetteWriteOptions({{"--yes"}, {}}), 0, io, exitCode);
     if (!parsed) {
         return exitCode;
     }

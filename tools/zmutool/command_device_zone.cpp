@@ -79,7 +79,7 @@ int runDeviceRead(const Args& args, Io io) {
 
 int runDeviceWrite(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec known = deviceOptions({{}, {"--name"}});
+    const OptionSpec known = cassetteWriteOptions({{}, {"--name"}});
     const auto parsed = commandArguments("device write", args, known, 2, io, exitCode);
     if (!parsed) {
         return exitCode;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "codec/cp1251.h"
 #include "tools/zmutool/terminal.h"
@@ -11,6 +12,10 @@ namespace zmu::tool {
 OptionSpec deviceOptions(OptionSpec own) {
     own.flags.insert({"-q", "--quiet"});
     return own;
+}
+
+OptionSpec cassetteWriteOptions(OptionSpec own) {
+    return deviceOptions(std::move(own));
 }
 
 std::ostream* progressStream(const ParsedArguments& parsed, Io io) {

@@ -14,6 +14,9 @@ namespace zmu::tool {
 
 // The options every device command takes (-q, --quiet), with the command's own.
 OptionSpec deviceOptions(OptionSpec own);
+// The options of the commands that write the cassette (write, restore, format): an option that
+// changes how the cassette is written is added here once for all three.
+OptionSpec cassetteWriteOptions(OptionSpec own);
 
 // Where the progress bar goes: standard error when it is a terminal and -q was not given.
 std::ostream* progressStream(const ParsedArguments& parsed, Io io);
