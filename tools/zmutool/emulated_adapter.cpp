@@ -81,7 +81,8 @@ std::optional<std::unique_ptr<EmulatedAdapter>> EmulatedAdapter::fromEnvironment
         }
         putImage(adapter, *read.image);
         emulated->imagePath_ = cassette;
-        emulated->startedFrom_ = *read.image;
+        // As the blocks hold it, so that only a change on the cassette rewrites the file.
+        emulated->startedFrom_ = imageOf(adapter);
     }
     adapter.plugIn();
     adapter.insertCassette();
