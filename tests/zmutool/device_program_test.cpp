@@ -2,6 +2,7 @@
 // the window's controller on the same cassette, the link lost midway, the adapter lock between
 // processes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,14 @@ TEST_F(DeviceProgram, RestoreAndFormatAreRefusedWithoutYesWhenNobodyCanBeAsked) 
     EXPECT_EQ(onImage("cassette.zmu", "device restore " + file("cassette.zmu")), 2);
     EXPECT_NE(read("stderr").find("only with --yes"), std::string::npos) << read("stderr");
     EXPECT_EQ(read("cassette.zmu"), before);
+    // Nor does a command that only reads rewrite the emulated cassette's file.
+    struct stat was {};
+    ASSERT_EQ(::stat(file("cassette.zmu").c_str(), &was), 0);
+    EXPECT_EQ(onImage("cassette.zmu", "device list --states"), 0);
+    EXPECT_EQ(onImage("cassette.zmu", "device save " + file("copy.zmu")), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(file("cassette.zmu").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
 }
 
 TEST_F(DeviceProgram, WriteRefusesWhatPutRefusesAndLeavesTheCassetteAsItWas) {
