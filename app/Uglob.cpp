@@ -679,6 +679,7 @@ void TForm1::Timer1Timer() {
         showIndicators({IndicatorColour::Red, IndicatorColour::Red});
         const auto showState = [this, state = tick.state] {
             showIndicators(indicatorColours(state));
+            showAdapterRefusal();
         };
         if (tick.cassetteBecameReady) {
             ReadCatalog(showState);
@@ -686,6 +687,19 @@ void TForm1::Timer1Timer() {
             showState();
         }
     });
+}
+
+void TForm1::showAdapterRefusal() {
+    const std::string refusal = env_.adapterRefusal ? env_.adapterRefusal() : std::string();
+    // The holder's name and computer come from the lock file: plain text, never markup. The
+    // reason itself is English in both languages.
+    const QString reason = QStringLiteral("The adapter ") + QString::fromStdString(refusal);
+    usbOn->setToolTip(
+        refusal.empty()
+            ? QString()
+            : Qt::convertFromPlainText(
+                  inWindowLanguage("%1", "Адаптер открыт в другой программе; закройте его там.\n%1")
+                      .arg(reason)));
 }
 
 void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {

@@ -63,6 +63,10 @@ struct WindowEnvironment {
     std::function<void(bool russian)> rememberLanguage = {};
     // The cassette is emulated (the demo): the window says so, and nothing written is kept.
     bool demo = false;
+    // Why the adapter could not be opened because another program has it, as the end of a
+    // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
+    // empty when it could. The USB indicator's tooltip says it while it lasts.
+    std::function<std::string()> adapterRefusal = {};
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.
@@ -204,6 +208,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // Shows the other caption set (the language button's work, without keeping the choice).
     void applyCaptions();
     void setIndicator(QLabel* indicator, IndicatorColour colour);
+    // The USB indicator's tooltip: who has the adapter, while another program has it.
+    void showAdapterRefusal();
     void showIndicators(IndicatorColours colours);
     // The zone list shows the controller's names.
     void showNames();

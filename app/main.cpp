@@ -1,8 +1,10 @@
 // zmu: the cassette tool on the machine's own HID adapter.
+#include <memory>
 #include <string>
 
 #include "app/run_window.h"
 #include "link/platform_hid_backend.h"
+#include "session/adapter_locking_backend.h"
 
 int main(int argc, char* argv[]) {
     static const std::string summary =
@@ -11,5 +13,9 @@ int main(int argc, char* argv[]) {
             "CNC\nthrough its USB adapter (0483:5711), opened with ") +
         zmu::kPlatformHidLibraryName + ".\n";
     const zmu::WindowProgram program{"zmu", summary.c_str()};
-    return zmu::runWindow(argc, argv, program, [] { return zmu::makePlatformHidBackend(); });
+    // While the window has the adapter open, zmutool's device commands are refused, and the other
+    // way round.
+    return zmu::runWindow(argc, argv, program, [] {
+        return std::make_unique<zmu::AdapterLockingBackend>(zmu::makePlatformHidBackend(), "zmu");
+    });
 }

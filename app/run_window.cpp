@@ -18,6 +18,7 @@
 #include "app/window_memory.h"
 #include "app/window_style.h"
 #include "link/clock.h"
+#include "session/adapter_locking_backend.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
 #include "zmu_version.h"
@@ -138,12 +139,16 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         } else {
             hid = makeBackend();
         }
+        std::function<std::string()> adapterRefusal;
+        if (const auto* locking = dynamic_cast<const AdapterLockingBackend*>(hid.get())) {
+            adapterRefusal = [locking] { return locking->refusal(); };
+        }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
                                         rememberLastUsedFolder, offline, lastTextPixelSize(),
                                         rememberTextPixelSize, russian, rememberLanguageRussian,
-                                        program.demo && !offline});
+                                        program.demo && !offline, adapterRefusal});
         // A signal to end closes the window as its Exit button does.
         const CloseOnSignal closeOnSignal([&window] { window.close(); });
         window.show();

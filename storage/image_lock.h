@@ -16,9 +16,11 @@ class ImageFileLock {
   public:
     // Takes the lock of the image at imagePath for this process, describing it as holder (for
     // example "zmutool put"). nullopt when it is held elsewhere or cannot be taken; whyNot then
-    // says who holds it or what failed, as the end of a sentence about the image.
+    // says who holds it or what failed, as the end of a sentence about the image. heldBy starts
+    // that sentence when another holder has it ("is open in zmu (process 12 on host); ...").
     static std::optional<ImageFileLock> take(const std::string& imagePath,
-                                             const std::string& holder, std::string& whyNot);
+                                             const std::string& holder, std::string& whyNot,
+                                             const std::string& heldBy = "is open in");
 
     ImageFileLock(ImageFileLock&& other) noexcept;
     ImageFileLock& operator=(ImageFileLock&& other) noexcept;

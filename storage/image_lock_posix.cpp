@@ -86,7 +86,8 @@ std::string computerName() {
 }  // namespace
 
 std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
-                                                 const std::string& holder, std::string& whyNot) {
+                                                 const std::string& holder, std::string& whyNot,
+                                                 const std::string& heldBy) {
     const std::string lockPath = lockPathFor(imagePath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -106,7 +107,7 @@ std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
             const int error = errno;
             whyNot =
                 error == EWOULDBLOCK
-                    ? "is open in " + holderFromText(lockFileText(fd)) + "; close it there first"
+                    ? heldBy + " " + holderFromText(lockFileText(fd)) + "; close it there first"
                     : "cannot be locked for writing (" + std::string(std::strerror(error)) + ")";
             ::close(fd);
             return std::nullopt;

@@ -76,7 +76,8 @@ std::string systemMessage(DWORD error) {
 }  // namespace
 
 std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
-                                                 const std::string& holder, std::string& whyNot) {
+                                                 const std::string& holder, std::string& whyNot,
+                                                 const std::string& heldBy) {
     const std::string lockPath = lockPathFor(imagePath);
     DWORD openError = ERROR_SUCCESS;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -101,7 +102,7 @@ std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
             const DWORD error = GetLastError();
             whyNot =
                 error == ERROR_LOCK_VIOLATION
-                    ? "is open in " + holderFromText(lockFileText(file)) + "; close it there first"
+                    ? heldBy + " " + holderFromText(lockFileText(file)) + "; close it there first"
                     : "cannot be locked for writing (" + systemMessage(error) + ")";
             CloseHandle(file);
             return std::nullopt;

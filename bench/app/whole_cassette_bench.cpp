@@ -1,7 +1,8 @@
 // What the window adds to a whole-cassette save and restore: the real window runs the commands on
 // the emulated adapter (device work on a worker, lines and progress queued to the window, the
 // image file written), against the bare transfers of the same blocks with the same 10 ms pause
-// after each transfer. Each iteration runs both, so that the ratio comes from one run.
+// after each transfer. Each iteration runs both, so that the ratio comes from one run. And
+// zmutool's device save against the window's save, the same way.
 //
 // While the window saves, a 1 ms timer on the window's thread records when the thread was free to
 // run it; the longest gap is the longest stall a user could see.
@@ -12,12 +13,14 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -140,6 +143,15 @@ struct BareRun {
     }
 };
 
+// Clicks the button and lets the window run the command it starts to its end: the device work
+// runs on a worker and the window goes on in continuations, so the click itself returns at once.
+void runCommand(TForm1& window, QPushButton* button) {
+    button->click();
+    while (window.busy()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+}
+
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -208,19 +220,61 @@ void BM_SaveWholeCassette_WindowVsBare(benchmark::State& state) {
     BareRun bare;
     StallMeter meter;
     compare(
-        state, [&] { window.window->btnALLrd->click(); }, [&] { bare.save(); }, &meter);
+        state, [&] { runCommand(*window.window, window.window->btnALLrd); }, [&] { bare.save(); },
+        &meter);
 }
 
 void BM_RestoreWholeCassette_WindowVsBare(benchmark::State& state) {
     WindowRun window;
-    window.window->btnALLrd->click();  // the image to restore from
+    runCommand(*window.window, window.window->btnALLrd);  // the image to restore from
     BareRun bare;
     bare.save();
     compare(
-        state, [&] { window.window->btnALLwr->click(); }, [&] { bare.restore(); }, nullptr);
+        state, [&] { runCommand(*window.window, window.window->btnALLwr); },
+        [&] { bare.restore(); }, nullptr);
+}
+
+// zmutool device save against the window's save on the same cassette, with the same 10 ms pause
+// after every transfer. The tool's time is the whole process as a script sees it: start, the
+// emulated adapter set up from an image of the same blocks, the save, the end.
+void BM_SaveWholeCassette_DeviceVsWindow(benchmark::State& state) {
+    WindowRun window;
+    runCommand(*window.window, window.window->btnALLrd);
+    const QString source = window.dir.filePath(QStringLiteral("source.zmu"));
+    if (!QFile::copy(window.dir.filePath(QStringLiteral("bench.zmu")), source)) {
+        qFatal("the image for zmutool was not written");
+    }
+    const std::string command = "XDG_RUNTIME_DIR=" + window.dir.path().toStdString() +
+                                " ZMU_EMULATED_ADAPTER=" + source.toStdString() + " " +
+                                ZMUTOOL_PROGRAM + " device save -q " +
+                                window.dir.filePath(QStringLiteral("device.zmu")).toStdString();
+    double windowMs = 0;
+    double deviceMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        runCommand(*window.window, window.window->btnALLrd);
+        windowMs += millisecondsSince(start);
+        start = Clock::now();
+        if (std::system(command.c_str()) != 0) {
+            qFatal("zmutool device save failed");
+        }
+        const double elapsed = millisecondsSince(start);
+        deviceMs += elapsed;
+        state.SetIterationTime(elapsed / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["device_ms"] = deviceMs / n;
+    state.counters["window_ms"] = windowMs / n;
+    state.counters["ratio"] = deviceMs / windowMs;
 }
 
 // Whole-second runs: a few iterations each, repeated for a median.
+BENCHMARK(BM_SaveWholeCassette_DeviceVsWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveWholeCassette_WindowVsBare)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

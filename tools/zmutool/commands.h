@@ -16,6 +16,8 @@ int runCheck(const Args& args, Io io);
 int runPut(const Args& args, Io io);
 int runNew(const Args& args, Io io);
 int runDump(const Args& args, Io io);
+// The adapter's commands: "device status", "device save IMAGE", ...
+int runDevice(const Args& args, Io io);
 
 // The whole program: args are the words after the program's name.
 int runZmutool(const Args& args, Io io);

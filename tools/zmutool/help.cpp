@@ -1,5 +1,6 @@
 #include "tools/zmutool/help.h"
 
+#include "tools/zmutool/device_help.h"
 #include "tools/zmutool/exit_codes.h"
 #include "zmu_version.h"
 
@@ -21,6 +22,8 @@ Commands:
   put IMAGE ZONE FILE      write a program text file into a zone and name it
   new IMAGE                a new image of a freshly formatted cassette
   dump IMAGE DIR           every zone that is not empty as a text file in DIR
+  device COMMAND           the window's commands on the cassette in the adapter
+                           (see 'zmutool device --help')
 
 A file named "-" is standard input where a file is read and standard output
 where one is written. Every command takes -h (--help), -V (--version) and
@@ -29,7 +32,8 @@ Control characters in names and paths are shown as \xHH.
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
 Exit status: 0 success, 1 the data are at fault (text that does not parse, a
-checksum mismatch), 2 a usage error or a file that cannot be read or written.
+checksum mismatch), 2 a usage error or a file that cannot be read or written;
+the device commands add 3 to 7 for the adapter (see 'zmutool device --help').
 )";
 
 constexpr std::string_view kListHelp =
@@ -139,6 +143,9 @@ std::string versionLine() {
 }
 
 std::string_view commandHelp(std::string_view command) {
+    if (command.starts_with("device")) {
+        return deviceCommandHelp(command);
+    }
     if (command == "list") {
         return kListHelp;
     }

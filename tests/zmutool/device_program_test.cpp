@@ -1,0 +1,350 @@
+// zmutool device as a shell runs it, on the emulated adapter: the bytes it gives against those of
+// the window's controller on the same cassette, the link lost midway, the adapter lock between
+// processes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "codec/cp1251.h"
+#include "codec/text_lines.h"
+#include "link/adapter_emulator.h"
+#include "link/clock.h"
+#include "session/adapter_lock.h"
+#include "session/cassette_controller.h"
+#include "session/demo_cassette.h"
+#include "storage/file_io.h"
+#include "storage/text_file.h"
+#include "tests/storage/temp_dir.h"
+
+namespace {
+
+using namespace zmu;
+
+constexpr const char* kProgramText = "%0\n N0   G77 X3100 Z-11000 \n^\n";
+
+class KeptLines final : public CommandReporter {
+  public:
+    void clearText() override { lines.clear(); }
+    void appendLines(std::vector<std::string> more) override {
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    void progress(int, int) override {}
+    std::vector<std::string> lines;
+};
+
+class FixedName final : public ZoneNamePrompt {
+  public:
+    explicit FixedName(std::string name) : name_(std::move(name)) {}
+    bool confirmOverwrite(const ZoneOverwrite&) override { return true; }
+    std::optional<std::string> askName(const std::string&) override { return name_; }
+    void refuseName(const std::string& problem) override { FAIL() << problem; }
+    void nameShortened(const std::string&) override {}
+
+  private:
+    std::string name_;
+};
+
+// The window's side: its controller on an emulated adapter holding the demo cassette, with the
+// names read as the window reads them when the cassette appears.
+class WindowSide {
+  public:
+    WindowSide() {
+        adapter_.setLogging(false);
+        loadDemoCassette(adapter_);
+        adapter_.plugIn();
+        adapter_.insertCassette();
+        controller_.session().LoadHidLibrary();
+        EXPECT_EQ(controller_.session().link().FindDevice(), LinkStatus::Ok);
+        EXPECT_EQ(controller_.readCatalog(lines_).status, LinkStatus::Ok);
+    }
+    CassetteController& controller() { return controller_; }
+    KeptLines& lines() { return lines_; }
+    std::string saved(const std::string& path) {
+        NamesUnknown failure;
+        const auto save = controller_.saveCassette(path, lines_, failure);
+        EXPECT_TRUE(save && save->status == LinkStatus::Ok && save->file == FileOutcome::Done);
+        return readWholeFile(path).value_or("<not saved>");
+    }
+
+  private:
+    AdapterEmulator adapter_;
+    SteadyLinkClock clock_;
+    CassetteController controller_{adapter_, clock_};
+    KeptLines lines_;
+};
+
+class DeviceProgram : public ::testing::Test {
+  protected:
+    // Runs zmutool with the environment given (NAME=VALUE words) and the arguments (quoted for
+    // the shell); standard input is empty, not a terminal. Returns the exit status.
+    int run(const std::string& environment, const std::string& arguments) {
+        return runShell(environment + " " + ZMUTOOL_PROGRAM + " " + arguments + " </dev/null");
+    }
+    // Runs a shell command with the test's runtime folder, its last command's output to files.
+    int runShell(const std::string& command) {
+        const std::string line = "export XDG_RUNTIME_DIR=" + dir_.path().string() + "; " + command +
+                                 " >" + file("stdout") + " 2>" + file("stderr");
+        const int status = std::system(line.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << line;
+        return WEXITSTATUS(status);
+    }
+    int onDemo(const std::string& arguments, const std::string& fault = "") {
+        return run("ZMU_EMULATED_ADAPTER=demo" + faultVariable(fault), arguments);
+    }
+    int onImage(const std::string& image, const std::string& arguments,
+                const std::string& fault = "") {
+        return run("ZMU_EMULATED_ADAPTER=" + file(image) + faultVariable(fault), arguments);
+    }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string read(const std::string& name) const {
+        return readWholeFile(file(name)).value_or("<missing>");
+    }
+    bool exists(const std::string& name) const {
+        return std::filesystem::exists(dir_.path() / name);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(replaceFileAtomically(file(name), bytes));
+    }
+    // An image of the demo cassette, as the window saves it.
+    void demoImage(const std::string& name) {
+        WindowSide window;
+        window.saved(file(name));
+    }
+
+  private:
+    static std::string faultVariable(const std::string& fault) {
+        return fault.empty() ? "" : " ZMU_EMULATED_ADAPTER_FAULT=" + fault;
+    }
+    zmu::testing::TempDir dir_;
+};
+
+TEST_F(DeviceProgram, SaveAndZoneReadGiveTheWindowsBytes) {
+    WindowSide window;
+    const std::string windowImage = window.saved(file("window.zmu"));
+    ASSERT_EQ(onDemo("device save " + file("tool.zmu")), 0) << read("stderr");
+    EXPECT_EQ(read("stderr"), "");  // no bar when standard error is not a terminal
+    EXPECT_EQ(read("tool.zmu"), windowImage);
+    EXPECT_FALSE(exists("tool.zmu.partial"));
+
+    for (const auto view : {DecodeView::Sentences, DecodeView::AllFrames}) {
+        window.controller().selectZone(1);
+        ASSERT_EQ(window.controller().readZone(view, window.lines()), LinkStatus::Ok);
+        const bool all = view == DecodeView::AllFrames;
+        ASSERT_EQ(onDemo(std::string("device read 102") + (all ? " --all-frames" : "")), 0);
+        EXPECT_EQ(read("stdout"), joinTextLines(window.lines().lines));
+        ASSERT_EQ(onDemo("device read 102 -o " + file("zone.txt") + (all ? " --all-frames" : "")),
+                  0);
+        EXPECT_EQ(read("zone.txt"), joinTextLines(window.lines().lines));
+    }
+}
+
+TEST_F(DeviceProgram, WriteRestoreAndFormatLeaveWhatTheWindowsCommandsLeave) {
+    write("VAL12.TXT", kProgramText);
+    demoImage("cassette.zmu");
+    {
+        WindowSide window;
+        window.controller().selectZone(4);
+        FixedName name("VAL12");
+        const ZoneWriteResult result =
+            window.controller().writeZone(splitTextLines(kProgramText), name, window.lines());
+        ASSERT_EQ(result.status, LinkStatus::Ok);
+        ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT")), 0)
+            << read("stderr");
+        ASSERT_EQ(onImage("cassette.zmu", "device save " + file("after_write.zmu")), 0);
+        EXPECT_EQ(read("after_write.zmu"), window.saved(file("window.zmu")));
+    }
+    {
+        WindowSide window;
+        ASSERT_EQ(window.controller().formatCassette(window.lines()).status, LinkStatus::Ok);
+        ASSERT_EQ(onImage("cassette.zmu", "device format --yes"), 0) << read("stderr");
+        ASSERT_EQ(onImage("cassette.zmu", "device save " + file("after_format.zmu")), 0);
+        EXPECT_EQ(read("after_format.zmu"), window.saved(file("window.zmu")));
+    }
+    {
+        // Back to the demo cassette from its image, on the formatted cassette.
+        demoImage("demo.zmu");
+        WindowSide window;
+        ASSERT_EQ(window.controller().formatCassette(window.lines()).status, LinkStatus::Ok);
+        const ImageRead image = CassetteSession::readCassetteImage(file("demo.zmu"));
+        ASSERT_TRUE(image.image);
+        ASSERT_EQ(window.controller().restoreCassette(*image.image, window.lines()).status,
+                  LinkStatus::Ok);
+        ASSERT_EQ(onImage("cassette.zmu", "device restore " + file("demo.zmu") + " --yes"), 0)
+            << read("stderr");
+        ASSERT_EQ(onImage("cassette.zmu", "device save " + file("after_restore.zmu")), 0);
+        EXPECT_EQ(read("after_restore.zmu"), window.saved(file("window.zmu")));
+        EXPECT_EQ(read("after_restore.zmu"), read("demo.zmu"));
+    }
+}
+
+TEST_F(DeviceProgram, RestoreAndFormatAreRefusedWithoutYesWhenNobodyCanBeAsked) {
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    EXPECT_EQ(onImage("cassette.zmu", "device format"), 2);
+    EXPECT_NE(read("stderr").find("only with --yes; nothing was written"), std::string::npos)
+        << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device restore " + file("cassette.zmu")), 2);
+    EXPECT_NE(read("stderr").find("only with --yes"), std::string::npos) << read("stderr");
+    EXPECT_EQ(read("cassette.zmu"), before);
+    // Nor does a command that only reads rewrite the emulated cassette's file.
+    struct stat was {};
+    ASSERT_EQ(::stat(file("cassette.zmu").c_str(), &was), 0);
+    EXPECT_EQ(onImage("cassette.zmu", "device list --states"), 0);
+    EXPECT_EQ(onImage("cassette.zmu", "device save " + file("copy.zmu")), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(file("cassette.zmu").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+}
+
+TEST_F(DeviceProgram, WriteRefusesWhatPutRefusesAndLeavesTheCassetteAsItWas) {
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    write("BAD.TXT", "%0\n N0 X20.5\n");
+    EXPECT_EQ(onImage("cassette.zmu", "device write 105 " + file("BAD.TXT")), 1);
+    EXPECT_NE(read("stdout").find("%SAVE is not possible!!!\n"), std::string::npos)
+        << read("stdout");
+    EXPECT_NE(read("stderr").find("does not parse; zone 105 left as it was"), std::string::npos)
+        << read("stderr");
+    // The name is refused before the adapter is looked for: no adapter is needed to be told.
+    write("VAL12.TXT", kProgramText);
+    EXPECT_EQ(onImage("cassette.zmu",
+                      "device write 105 " + file("VAL12.TXT") + " --name $(printf 'A\\033B')",
+                      "unplugged"),
+              2);
+    EXPECT_NE(read("stderr").find("control characters"), std::string::npos) << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device write 181 " + file("VAL12.TXT")), 2);
+    EXPECT_EQ(read("cassette.zmu"), before);
+}
+
+// On a terminal (script(1) gives the program one): the question, the answer typed, and the bar.
+TEST_F(DeviceProgram, OnATerminalFormatAsksAndDrawsItsProgress) {
+    if (std::system("command -v script >/dev/null") != 0) {
+        GTEST_SKIP() << "script(1) is not installed";
+    }
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    const auto onTerminal = [&](const std::string& typed) {
+        return runShell("printf '" + typed + "\\n' | ZMU_EMULATED_ADAPTER=" + file("cassette.zmu") +
+                        " script -qec '" + ZMUTOOL_PROGRAM + " device format' /dev/null");
+    };
+    EXPECT_EQ(onTerminal("n"), 2);
+    EXPECT_NE(read("stdout").find("Format the cassette? Every zone and every name on it is lost. "
+                                  "[y/N] "),
+              std::string::npos)
+        << read("stdout");
+    EXPECT_NE(read("stdout").find("not confirmed; nothing was written"), std::string::npos);
+    EXPECT_EQ(read("cassette.zmu"), before);
+
+    EXPECT_EQ(onTerminal("y"), 0) << read("stdout");
+    EXPECT_NE(read("stdout").find("] 1290/1290 blocks"), std::string::npos) << read("stdout");
+    EXPECT_NE(read("stdout").find(" left"), std::string::npos);
+    EXPECT_NE(read("cassette.zmu"), before);
+}
+
+TEST_F(DeviceProgram, ALinkLostMidwayClaimsNothingAndLeavesTheFileAsItWas) {
+    write("backup.zmu", "yesterday's backup");
+    EXPECT_EQ(onDemo("device save " + file("backup.zmu"), "unplug-at-exchange:20000"), 6);
+    EXPECT_EQ(read("backup.zmu"), "yesterday's backup");
+    EXPECT_EQ(read("stdout"), "");
+    EXPECT_NE(read("stderr").find("the save stopped after"), std::string::npos) << read("stderr");
+    EXPECT_NE(read("stderr").find("the file was not written"), std::string::npos);
+    // The zones read before the link went: whole zones only, and named as such.
+    EXPECT_TRUE(exists("backup.zmu.partial"));
+    EXPECT_EQ(read("backup.zmu.partial").size() % 4096, 0U);
+
+    write("VAL12.TXT", kProgramText);
+    demoImage("cassette.zmu");
+    struct Case {
+        std::string fault;
+        int exitCode;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{"unplug-at-exchange:200", 6, "the link to the adapter failed"},
+          Case{"fail-write-at-block:103", 5, "the cassette did not take a block"}}) {
+        EXPECT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT"), c.fault),
+                  c.exitCode)
+            << c.fault;
+        EXPECT_NE(read("stderr").find("the write of zone 105 stopped: " + c.says),
+                  std::string::npos)
+            << read("stderr");
+        EXPECT_NE(read("stderr").find("its name is unchanged"), std::string::npos);
+        EXPECT_EQ(read("stdout"), "");
+        ASSERT_EQ(onImage("cassette.zmu", "device list"), 0);
+        EXPECT_NE(read("stdout").find("105\t\n"), std::string::npos) << read("stdout");
+    }
+}
+
+TEST_F(DeviceProgram, AdapterAndCassetteStatesHaveTheirExitStatuses) {
+    struct Case {
+        std::string fault;
+        int exitCode;
+        std::string out;
+    };
+    for (const Case& c : {Case{"", 0, "adapter: found\ncassette: ready\n"},
+                          Case{"no-cassette", 4, "adapter: found\ncassette: none\n"},
+                          Case{"unplugged", 3, "adapter: not found\n"}}) {
+        EXPECT_EQ(onDemo("device status", c.fault), c.exitCode) << c.fault;
+        EXPECT_EQ(read("stdout"), c.out);
+    }
+    EXPECT_EQ(onDemo("device read 101", "no-cassette"), 4);
+    EXPECT_NE(read("stderr").find("status 240"), std::string::npos) << read("stderr");
+    EXPECT_EQ(run("ZMU_EMULATED_ADAPTER=" + file("missing.zmu"), "device status"), 2);
+    EXPECT_NE(read("stderr").find("missing.zmu"), std::string::npos) << read("stderr");
+    EXPECT_EQ(onDemo("device status", "unplug-sometime"), 2);
+    EXPECT_NE(read("stderr").find("unplug-at-exchange:N"), std::string::npos) << read("stderr");
+}
+
+TEST_F(DeviceProgram, ListWithStatesReadsEveryZone) {
+    ASSERT_EQ(onDemo("device list --states"), 0) << read("stderr");
+    const std::string out = read("stdout");
+    EXPECT_NE(out.find("101\t" + cp1251::toUtf8(samplePrograms()[0].name) + "\tok\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("112\tVAL12\tok\n"), std::string::npos);
+    EXPECT_NE(out.find("180\t\tempty\n"), std::string::npos);
+}
+
+TEST_F(DeviceProgram, ASecondUserOfTheAdapterIsRefusedWithTheHolderNamed) {
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", file("").c_str(), 1), 0);
+    std::string whyNot;
+    std::optional<AdapterLock> held = AdapterLock::take("zmu", whyNot);
+    ASSERT_TRUE(held) << whyNot;
+    EXPECT_EQ(onDemo("device save " + file("a.zmu")), 7);
+    EXPECT_EQ(read("stderr").find("zmutool: the adapter is in use by zmu (process " +
+                                  std::to_string(::getpid()) + " on "),
+              0U)
+        << read("stderr");
+    EXPECT_NE(read("stderr").find("); close it there first\n"), std::string::npos);
+    EXPECT_FALSE(exists("a.zmu"));
+    held.reset();
+    EXPECT_EQ(onDemo("device save " + file("a.zmu")), 0) << read("stderr");
+
+    // The other way round: a save running in another process holds the adapter, and lets it go.
+    const std::string background = "XDG_RUNTIME_DIR=" + file("") + " ZMU_EMULATED_ADAPTER=demo " +
+                                   ZMUTOOL_PROGRAM + " device save " + file("b.zmu") +
+                                   " </dev/null >/dev/null 2>&1 & echo $! >" + file("pid");
+    ASSERT_EQ(std::system(background.c_str()), 0);
+    bool refused = false;
+    for (int poll = 0; poll < 500 && !refused && !exists("b.zmu"); ++poll) {
+        refused = !AdapterLock::take("zmu", whyNot);
+        ::usleep(5000);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_NE(whyNot.find("is in use by zmutool device save (process " +
+                          read("pid").substr(0, read("pid").size() - 1)),
+              std::string::npos)
+        << whyNot;
+    for (int poll = 0; poll < 1000 && !exists("b.zmu"); ++poll) {
+        ::usleep(10000);
+    }
+    ::usleep(100000);  // the file is renamed into place just before the program ends
+    EXPECT_TRUE(AdapterLock::take("zmu", whyNot)) << whyNot;
+}
+
+}  // namespace

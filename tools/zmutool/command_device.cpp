@@ -1,0 +1,121 @@
+// zmutool device: the window's commands on the adapter, through the window's own session code.
+#include <map>
+
+#include "codec/cp1251.h"
+#include "layout/memory_map.h"
+#include "storage/zone_name.h"
+#include "storage/zone_state.h"
+#include "tools/zmutool/command_support.h"
+#include "tools/zmutool/device_commands.h"
+#include "tools/zmutool/device_connection.h"
+#include "tools/zmutool/device_reporter.h"
+#include "tools/zmutool/device_support.h"
+#include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/help.h"
+#include "tools/zmutool/zone_label.h"
+
+namespace zmu::tool {
+
+namespace {
+
+int runDeviceStatus(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const auto parsed = commandArguments("device status", args, deviceOptions({}), 0, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    DeviceReporter reporter(nullptr);
+    DeviceConnection device("zmutool device status");
+    exitCode = device.open(io, CassetteNeed::AdapterOnly, reporter);
+    if (exitCode == kExitOk) {
+        const bool ready = device.linkStatus() == LinkStatus::Ok;
+        io.out << "adapter: found\ncassette: " << (ready ? "ready" : "none") << '\n';
+        exitCode = ready ? kExitOk : kExitNoCassette;
+    } else if (exitCode == kExitNoAdapter) {
+        io.out << "adapter: not found\n";
+    }
+    return device.finish(io, exitCode);
+}
+
+// The zone's state as read from the cassette now; nullopt after a failed read, with its status.
+std::optional<ZoneState> readZoneState(CassetteSession& session, int zone,
+                                       const BlockProgress& progress, LinkStatus& status) {
+    status = session.link().ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
+                                       session.buffers().transferBytes(), progress);
+    if (status != LinkStatus::Ok) {
+        return std::nullopt;
+    }
+    return zoneState(std::span<const std::uint16_t, kZoneImageWords>(
+        session.buffers().transfer().data(), kZoneImageWords));
+}
+
+int runDeviceList(const Args& args, Io io) {
+    int exitCode = kExitOk;
+    const auto parsed =
+        commandArguments("device list", args, deviceOptions({{"--states"}, {}}), 0, io, exitCode);
+    if (!parsed) {
+        return exitCode;
+    }
+    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceConnection device("zmutool device list");
+    exitCode = device.open(io, CassetteNeed::Names, reporter);
+    if (exitCode != kExitOk) {
+        return device.finish(io, exitCode);
+    }
+    const ZoneNames names = device.controller().names();
+    const bool withStates = parsed->has("--states");
+    std::vector<std::string> lines;
+    bool mismatch = false;
+    CommandProgress progress(reporter, withStates ? kZoneCount * kZoneBlocks : 0);
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        // A name may hold any byte; a tab or a line end must not break the line.
+        std::string line =
+            labelOfZone(zone) + '\t' +
+            cp1251::toUtf8(escapeControlCharacters(names[static_cast<std::size_t>(zone)]));
+        if (withStates) {
+            LinkStatus status = LinkStatus::Ok;
+            const std::optional<ZoneState> state =
+                readZoneState(device.controller().session(), zone, progress.forTransfer(), status);
+            if (!state) {
+                reporter.endBar();
+                reportError(
+                    io, 0, "",
+                    "zone " + labelOfZone(zone) + " cannot be read: " + linkStatusText(status));
+                return device.finish(io, exitCodeFor(status));
+            }
+            mismatch = mismatch || *state == ZoneState::ChecksumMismatch;
+            line += '\t' + std::string(zoneStateText(*state));
+        }
+        lines.push_back(std::move(line));
+    }
+    reporter.endBar();
+    for (const std::string& line : lines) {
+        io.out << line << '\n';
+    }
+    return device.finish(io, mismatch ? kExitDataFault : kExitOk);
+}
+
+}  // namespace
+
+int runDevice(const Args& args, Io io) {
+    if (args.empty()) {
+        return usageError(io, "device", "no device command given");
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        io.out << commandHelp("device");
+        return kExitOk;
+    }
+    using Command = int (*)(const Args&, Io);
+    static const std::map<std::string, Command> commands{
+        {"status", runDeviceStatus}, {"list", runDeviceList}, {"read", runDeviceRead},
+        {"write", runDeviceWrite},   {"save", runDeviceSave}, {"restore", runDeviceRestore},
+        {"format", runDeviceFormat},
+    };
+    const auto found = commands.find(args[0]);
+    if (found == commands.end()) {
+        return usageError(io, "device", "unknown device command '" + args[0] + "'");
+    }
+    return found->second(Args(args.begin() + 1, args.end()), io);
+}
+
+}  // namespace zmu::tool

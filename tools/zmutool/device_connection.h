@@ -1,0 +1,56 @@
+// The adapter as a device command reaches it: the platform's HID backend, or the emulator when
+// ZMU_EMULATED_ADAPTER says so (tools/zmutool/emulated_adapter.h), behind the adapter lock, with
+// the window's cassette controller on it. What the link's statuses mean to a script is here too.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/clock.h"
+#include "link/status.h"
+#include "session/adapter_locking_backend.h"
+#include "session/cassette_controller.h"
+#include "tools/zmutool/emulated_adapter.h"
+#include "tools/zmutool/io.h"
+
+namespace zmu::tool {
+
+// The exit status for a link status that stopped a device command (kExitOk for Ok).
+int exitCodeFor(LinkStatus status);
+// What the status means, as the end of a sentence: "no cassette is in the adapter (status 240)".
+std::string linkStatusText(LinkStatus status);
+
+enum class CassetteNeed {
+    AdapterOnly,  // the adapter is enough (status)
+    Cassette,     // a cassette must be in it
+    Names,        // and its catalog is read, as the window reads it when the cassette appears
+};
+
+class DeviceConnection {
+  public:
+    // holder names the command in the adapter lock ("zmutool device save").
+    explicit DeviceConnection(const std::string& holder);
+    ~DeviceConnection();
+    DeviceConnection(const DeviceConnection&) = delete;
+    DeviceConnection& operator=(const DeviceConnection&) = delete;
+
+    // Opens the adapter and checks for what the command needs: kExitOk, or the exit status after
+    // an error line. The status of the link is in linkStatus() afterwards.
+    int open(Io io, CassetteNeed need, CommandReporter& reporter);
+    LinkStatus linkStatus() const { return status_; }
+    CassetteController& controller() { return *controller_; }
+
+    // The command's exit status, once the emulated cassette's changes are kept (an error line and
+    // a file error's status when they could not be).
+    int finish(Io io, int exitCode);
+
+  private:
+    std::string setupProblem_;
+    std::unique_ptr<EmulatedAdapter> emulated_;
+    std::unique_ptr<AdapterLockingBackend> backend_;
+    SteadyLinkClock clock_;
+    std::unique_ptr<CassetteController> controller_;
+    LinkStatus status_ = LinkStatus::NoDevice;
+};
+
+}  // namespace zmu::tool

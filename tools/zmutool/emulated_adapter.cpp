@@ -1,0 +1,134 @@
+#include "tools/zmutool/emulated_adapter.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
+#include "storage/file_io.h"
+#include "storage/image_file_reader.h"
+#include "storage/image_listing.h"
+
+namespace zmu::tool {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// "NAME:N" gives N for the name; nullopt for any other text.
+std::optional<int> numberAfter(const std::string& text, std::string_view name) {
+    if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ':') {
+        return std::nullopt;
+    }
+    int number = 0;
+    const char* first = text.data() + name.size() + 1;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last || number < 1) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+void putImage(AdapterEmulator& adapter, const CassetteImage& image) {
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
+        adapter.writeBytes(zoneFirstBlock(zone),
+                           std::vector<std::uint8_t>(bytes, bytes + kZoneImageBytes));
+    }
+    const auto catalog = image.catalogArea();
+    adapter.writeBytes(kCatalogFirstBlock,
+                       std::vector<std::uint8_t>(catalog.begin(), catalog.begin() + kCatalogBytes));
+}
+
+CassetteImage imageOf(const AdapterEmulator& adapter) {
+    std::string bytes;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const std::vector<std::uint8_t> zoneBytes =
+            adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
+        bytes.append(zoneBytes.begin(), zoneBytes.end());
+    }
+    const std::vector<std::uint8_t> catalog = adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
+    bytes.append(catalog.begin(), catalog.end());
+    bytes.append(kCatalogAreaBytes - kCatalogBytes, '\0');
+    return *CassetteImage::fromFileBytes(bytes);
+}
+
+}  // namespace
+
+std::optional<std::unique_ptr<EmulatedAdapter>> EmulatedAdapter::fromEnvironment(
+    std::string& problem) {
+    const std::string cassette = environment(kEmulatedAdapterVariable);
+    if (cassette.empty()) {
+        return std::nullopt;
+    }
+    std::unique_ptr<EmulatedAdapter> emulated(new EmulatedAdapter);
+    emulated->owned_ = std::make_unique<AdapterEmulator>();
+    emulated->emulator_ = emulated->owned_.get();
+    AdapterEmulator& adapter = *emulated->emulator_;
+    adapter.setLogging(false);  // nobody reads it
+    if (cassette == "demo") {
+        loadDemoCassette(adapter);
+    } else {
+        const ImageFileRead read = readCassetteImageFile(cassette);
+        if (!read.image) {
+            problem = std::string(kEmulatedAdapterVariable) + ": the image " + cassette + " " +
+                      imageFileProblemText(read);
+            return std::unique_ptr<EmulatedAdapter>();
+        }
+        putImage(adapter, *read.image);
+        emulated->imagePath_ = cassette;
+        // As the blocks hold it, so that only a change on the cassette rewrites the file.
+        emulated->startedFrom_ = imageOf(adapter);
+    }
+    adapter.plugIn();
+    adapter.insertCassette();
+    const std::string fault = environment(kEmulatedFaultVariable);
+    if (!fault.empty() && !emulated->armFault(fault, problem)) {
+        return std::unique_ptr<EmulatedAdapter>();
+    }
+    return emulated;
+}
+
+bool EmulatedAdapter::armFault(const std::string& fault, std::string& problem) {
+    AdapterEmulator& adapter = *emulator_;
+    if (fault == "unplugged") {
+        adapter.unplug();
+    } else if (fault == "no-cassette") {
+        adapter.removeCassette();
+    } else if (const std::optional<int> exchange = numberAfter(fault, "unplug-at-exchange")) {
+        adapter.unplugAtExchange(*exchange);
+    } else if (const std::optional<int> block = numberAfter(fault, "fail-write-at-block")) {
+        adapter.failWriteAtBlock(static_cast<std::uint16_t>(*block));
+    } else {
+        problem = std::string(kEmulatedFaultVariable) + ": '" + fault +
+                  "' is none of unplugged, no-cassette, unplug-at-exchange:N, "
+                  "fail-write-at-block:N";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<HidBackend> EmulatedAdapter::takeBackend() {
+    return std::move(owned_);
+}
+
+bool EmulatedAdapter::keepChanges(std::string& problem) const {
+    if (imagePath_.empty()) {
+        return true;
+    }
+    const CassetteImage now = imageOf(*emulator_);
+    if (startedFrom_ && now.fileBytes() == startedFrom_->fileBytes()) {
+        return true;
+    }
+    if (!replaceFileAtomically(imagePath_, now.fileBytes(listingNames(now.names())))) {
+        problem = "the emulated cassette's image " + imagePath_ + " cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zmu::tool
