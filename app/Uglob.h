@@ -194,6 +194,8 @@ class TForm1 : public QWidget, private CommandReporter {
     bool chooseFile(FileDialogState& state, bool forSaving);
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
+    // True when the text has no warnings, or the operator agrees to write it all the same.
+    bool writeDespiteWarnings();
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);

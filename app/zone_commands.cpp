@@ -118,7 +118,7 @@ bool TForm1::textCanBeStored() {
 }
 
 void TForm1::btnKwrClick() {
-    if (refuseReadOnlyImage() || !textCanBeStored()) {
+    if (refuseReadOnlyImage() || !textCanBeStored() || !writeDespiteWarnings()) {
         return;
     }
     // The prompt asks from the worker, so it lives as long as the job.

@@ -14,21 +14,6 @@
 
 namespace zmu::tool {
 
-namespace {
-
-// "FILE:LINE:COLUMN: error: reason", as compilers write it, so that editors can jump there. The
-// column counts bytes from 1: in a Windows-1251 file a byte is a character.
-void writeDiagnostics(const std::string& textPath, const std::vector<ProgramDiagnostic>& found,
-                      Io io) {
-    for (const ProgramDiagnostic& d : found) {
-        io.err << textPath << ':' << d.line + 1 << ':' << d.column + 1 << ": "
-               << (d.severity == DiagnosticSeverity::Error ? "error" : "warning") << ": "
-               << cp1251::toUtf8(diagnosticMessage(d)) << '\n';
-    }
-}
-
-}  // namespace
-
 int runCheck(const Args& args, Io io) {
     int exitCode = kExitOk;
     const auto parsed = commandArguments("check", args, {}, 1, io, exitCode);
@@ -46,7 +31,7 @@ int runCheck(const Args& args, Io io) {
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }
-    writeDiagnostics(textPath, zmu::checkProgramText(lines), io);
+    writeProgramDiagnostics(textPath, zmu::checkProgramText(lines), io);
     if (check.conversionError) {
         // The window shows this message in an error box and appends no line of its own.
         return reportError(io, kExitDataFault, textPath, cp1251::toUtf8(*check.conversionError));

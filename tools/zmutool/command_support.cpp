@@ -1,5 +1,6 @@
 #include "tools/zmutool/command_support.h"
 
+#include "codec/cp1251.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/help.h"
 #include "tools/zmutool/zone_label.h"
@@ -38,6 +39,25 @@ std::optional<int> zoneArgument(std::string_view command, const std::string& lab
         usageError(io, command, "zone '" + label + "' is not a zone label from 101 to 180");
     }
     return zone;
+}
+
+void writeProgramDiagnostics(const std::string& textPath,
+                             const std::vector<ProgramDiagnostic>& found, Io io) {
+    for (const ProgramDiagnostic& d : found) {
+        io.err << textPath << ':' << d.line + 1 << ':' << d.column + 1 << ": "
+               << (d.severity == DiagnosticSeverity::Error ? "error" : "warning") << ": "
+               << cp1251::toUtf8(diagnosticMessage(d)) << '\n';
+    }
+}
+
+std::string warningSummary(const std::vector<WarningCount>& counts) {
+    const std::size_t total = warningTotal(counts);
+    std::string summary = std::to_string(total) + (total == 1 ? " warning (" : " warnings (");
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        summary += (i == 0 ? "" : ", ") + std::to_string(counts[i].count) + " " +
+                   std::string(reasonName(counts[i].reason));
+    }
+    return summary + ")";
 }
 
 }  // namespace zmu::tool
