@@ -152,20 +152,23 @@ class LineWarnings {
     // Words run together and values past the 24-bit field, in a token the parser accepts.
     void wordWarnings(std::size_t lineStart, std::size_t t) {
         const std::string_view token = tokens_[t];
-        if (token.empty() || encodeFrameToken(token).rejected()) {
-            return;
-        }
-        const std::string spaced = word_shapes::spacedWords(token);
-        if (spaced.size() != token.size()) {
-            warnToken(DiagnosticReason::WordsRunTogether, lineStart, t,
-                      word_shapes::spacedWords(rawToken(lineStart, t)));
+        // Most tokens are one plain word: the cheap looks first, the parser's reading only for a
+        // likely warning (a rejected token is an error, told as such).
+        if (word_shapes::holdsSeveralLetters(token)) {
+            if (!encodeFrameToken(token).rejected()) {
+                warnToken(DiagnosticReason::WordsRunTogether, lineStart, t,
+                          word_shapes::spacedWords(rawToken(lineStart, t)));
+            }
             return;
         }
         const std::optional<std::int64_t> written = word_shapes::writtenBinaryValue(token);
         if (written && (*written < kLowestBinaryValue || *written > kHighestBinaryValue)) {
-            const Frame frame = encodeFrameToken(token).frame;
-            std::string stored(1, addressLetter(frame.control));
-            stored += std::to_string(binaryValue(frame));
+            const EncodedToken encoded = encodeFrameToken(token);
+            if (encoded.rejected()) {
+                return;
+            }
+            std::string stored(1, addressLetter(encoded.frame.control));
+            stored += std::to_string(binaryValue(encoded.frame));
             warnToken(DiagnosticReason::ValueOutOfRange, lineStart, t, std::move(stored));
         }
     }

@@ -29,12 +29,27 @@ std::string_view withoutTrailingStars(std::string_view token) {
 
 }  // namespace
 
+// Every token of every line passes here, on every edit.
 bool isAddressLetter(char c) {
-    return c != '\0' && std::string_view("XUZWPFGMST").find(c) != std::string_view::npos;
+    switch (c) {
+        case 'X':
+        case 'U':
+        case 'Z':
+        case 'W':
+        case 'P':
+        case 'F':
+        case 'G':
+        case 'M':
+        case 'S':
+        case 'T':
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool isFlag(char c) {
-    return c != '\0' && std::string_view("#\"<>").find(c) != std::string_view::npos;
+    return c == '#' || c == '"' || c == '<' || c == '>';
 }
 
 bool isOnlyStars(std::string_view token) {
@@ -69,6 +84,19 @@ bool isDigitsOnly(std::string_view token) {
 bool endsWithDigit(std::string_view token) {
     token = withoutTrailingStars(token);
     return !token.empty() && isDigit(token.back());
+}
+
+bool holdsSeveralLetters(std::string_view token) {
+    bool letterSeen = false;
+    for (char c : token) {
+        if (isAddressLetter(c)) {
+            if (letterSeen) {
+                return true;
+            }
+            letterSeen = true;
+        }
+    }
+    return false;
 }
 
 std::string spacedWords(std::string_view token) {

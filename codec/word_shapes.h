@@ -30,6 +30,9 @@ bool isBareNumber(std::string_view token);
 bool isDigitsOnly(std::string_view token);
 bool endsWithDigit(std::string_view token);
 
+// More than one address letter: words run together. Upper case.
+bool holdsSeveralLetters(std::string_view token);
+
 // The token with a space before each address letter after the first (and before its flags):
 // "T1S800" gives "T1 S800", "X3100*Z-11000" gives "X3100* Z-11000". Lower-case letters count.
 std::string spacedWords(std::string_view token);
