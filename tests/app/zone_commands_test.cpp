@@ -19,6 +19,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "storage/text_file.h"
+#include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
 namespace zmu::test {
@@ -318,7 +319,9 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
         f.dialogs.answerInput(QStringLiteral("SLIPS"));
     }
 
-    w.btnKwr->click();
+    // The click as the platform delivers it; the question comes before any work starts.
+    post(clickOn(w.btnKwr));
+    QTRY_COMPARE(f.dialogs.questions().size(), std::size_t{1});
     waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
