@@ -238,6 +238,8 @@ class TForm1 : public QWidget, private CommandReporter {
     bool textCanBeStored();
     // False, after telling the operator, when the text still holds a command's report lines.
     bool textHoldsNoReportLines();
+    // True when the text has no warnings, or the operator agrees to write it all the same.
+    bool writeDespiteWarnings();
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);

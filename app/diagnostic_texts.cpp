@@ -1,5 +1,8 @@
 #include "app/diagnostic_texts.h"
 
+#include <QStringList>
+#include <array>
+
 #include "app/command_text.h"
 
 namespace zmu {
@@ -61,6 +64,45 @@ ReasonTexts reasonTexts(DiagnosticReason reason) {
         case DiagnosticReason::Utf8Comment:
             return {"This comment is UTF-8 text: it reads as other letters.",
                     "Этот комментарий в UTF-8: он читается другими буквами."};
+        case DiagnosticReason::LatinOForZero:
+            return {"%1 is the letter O; the program needs the digit %2.",
+                    "%1 — буква O; в программе нужна цифра %2."};
+        case DiagnosticReason::SpaceBeforeComment:
+            return {
+                "A space before “(” adds an empty frame %3: write %2… to keep the frame "
+                "numbers.",
+                "Пробел перед «(» добавляет пустой кадр %3: пишите %2…, чтобы номера кадров "
+                "не сдвинулись."};
+        case DiagnosticReason::TextAfterComment:
+            return {"Text after “)” is part of the comment: %1 writes no frame.",
+                    "Текст после «)» — часть комментария: %1 не записывается в кадры."};
+        case DiagnosticReason::FrameNumberTaken:
+            return {
+                "Frame %1 is already written: this line's frames go to frame %3 and on. N "
+                "numbers frames, not lines.",
+                "Кадр %1 уже записан: кадры этой строки идут с кадра %3. N нумерует кадры, "
+                "а не строки."};
+        case DiagnosticReason::StarStandsAlone:
+            return {"%1 standing apart is an empty frame of its own.",
+                    "Отдельно стоящая %1 — это отдельный пустой кадр."};
+        case DiagnosticReason::FlagStandsAlone:
+            return {"%1 standing apart is an unreadable frame of its own.",
+                    "Отдельно стоящий признак %1 — это отдельный нечитаемый кадр."};
+        case DiagnosticReason::DigitsWithoutLetter:
+            return {"%1 has no address letter: its digits are lost.",
+                    "У %1 нет буквы адреса: эти цифры теряются."};
+        case DiagnosticReason::ValueOutOfRange:
+            return {"%1 does not fit a frame (−8388608 to 8388607): it is stored as %2.",
+                    "%1 не помещается в кадр (от −8388608 до 8388607): записывается как %2."};
+        case DiagnosticReason::WordsRunTogether:
+            return {"%1 is one frame: put a space between the words, %2.",
+                    "%1 — это один кадр: разделите слова пробелом, %2."};
+        case DiagnosticReason::SentenceViewInexact:
+            return {
+                "The sentence view cannot show frame %3 and others exactly: writing this text "
+                "back changes them. Read the zone with “ALL kadr” checked to edit it.",
+                "Вид предложениями не может точно показать кадр %3 и другие: запись этого "
+                "текста их изменит. Чтобы править зону, прочтите её с флажком «Все кадры»."};
     }
     return {"%1", "%1"};
 }
@@ -68,6 +110,22 @@ ReasonTexts reasonTexts(DiagnosticReason reason) {
 QString quoted(const QString& text, TextLanguage language) {
     return language == TextLanguage::Russian ? QStringLiteral("«%1»").arg(text)
                                              : QStringLiteral("“%1”").arg(text);
+}
+
+// %1, %2 and %3 replaced in one pass, whichever of them the text holds: a "%" in a value is never
+// taken for a place holder.
+QString filledIn(const QString& text, const std::array<QString, 3>& values) {
+    QString filled;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == QLatin1Char('%') && next >= QLatin1Char('1') && next <= QLatin1Char('3')) {
+            filled += values[static_cast<std::size_t>(next.unicode() - '1')];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
 }
 
 }  // namespace
@@ -98,14 +156,9 @@ QString diagnosticText(const ProgramDiagnostic& diagnostic, TextLanguage languag
     QString text = QString::fromUtf8(russian ? texts.russian : texts.english);
     const QString subject = visibleSubject(diagnostic.subject, language);
     const QString hint = quoted(fromCp1251(diagnostic.hint), language);
-    // One pass of arg(), so that a "%" in the subject is never taken for a place holder.
-    if (text.contains(QStringLiteral("%2"))) {
-        return text.arg(subject, hint);
-    }
-    if (text.contains(QStringLiteral("%1"))) {
-        text = text.arg(subject);
-    }
-    if (!diagnostic.hint.empty()) {
+    const bool hintShown = text.contains(QStringLiteral("%2"));
+    text = filledIn(text, {subject, hint, QString::number(diagnostic.frame)});
+    if (!diagnostic.hint.empty() && !hintShown) {
         text += (russian ? QStringLiteral(" Вероятно, имелось в виду %1.")
                          : QStringLiteral(" Probably meant: %1."))
                     .arg(hint);
@@ -120,6 +173,67 @@ QString labelledDiagnosticText(const ProgramDiagnostic& diagnostic, TextLanguage
         russian ? (error ? QStringLiteral("Ошибка: ") : QStringLiteral("Предупреждение: "))
                 : (error ? QStringLiteral("Error: ") : QStringLiteral("Warning: "));
     return label + diagnosticText(diagnostic, language);
+}
+
+QString reasonName(DiagnosticReason reason, TextLanguage language) {
+    if (language == TextLanguage::English) {
+        return QString::fromUtf8(zmu::reasonName(reason));
+    }
+    switch (reason) {
+        case DiagnosticReason::LetterStandsAlone:
+            return QStringLiteral("буква отдельно от числа");
+        case DiagnosticReason::FrameNumberStandsAlone:
+            return QStringLiteral("N отдельно от номера");
+        case DiagnosticReason::LineSkippedBySign:
+            return QStringLiteral("строка пропущена из-за % или ^");
+        case DiagnosticReason::ByteOrderMark:
+            return QStringLiteral("метка порядка байтов");
+        case DiagnosticReason::Utf8Comment:
+            return QStringLiteral("комментарий в UTF-8");
+        case DiagnosticReason::SpaceBeforeComment:
+            return QStringLiteral("пробел перед комментарием");
+        case DiagnosticReason::TextAfterComment:
+            return QStringLiteral("текст после комментария");
+        case DiagnosticReason::FrameNumberTaken:
+            return QStringLiteral("номер уже пройденного кадра");
+        case DiagnosticReason::StarStandsAlone:
+            return QStringLiteral("отдельно стоящая «*»");
+        case DiagnosticReason::FlagStandsAlone:
+            return QStringLiteral("отдельно стоящий признак");
+        case DiagnosticReason::DigitsWithoutLetter:
+            return QStringLiteral("цифры без буквы");
+        case DiagnosticReason::ValueOutOfRange:
+            return QStringLiteral("значение не помещается в кадр");
+        case DiagnosticReason::WordsRunTogether:
+            return QStringLiteral("слова без пробела");
+        case DiagnosticReason::SentenceViewInexact:
+            return QStringLiteral("неточный вид предложениями");
+        default:
+            // Errors are refused, never counted for a question.
+            return QString::fromUtf8(zmu::reasonName(reason));
+    }
+}
+
+QString warningsQuestion(const std::vector<WarningCount>& counts, TextLanguage language) {
+    QStringList kinds;
+    for (const WarningCount& c : counts) {
+        kinds << QStringLiteral("%1 %2").arg(c.count).arg(reasonName(c.reason, language));
+    }
+    const auto total = static_cast<qulonglong>(warningTotal(counts));
+    if (language == TextLanguage::Russian) {
+        return QStringLiteral(
+                   "Предупреждений в тексте: %1 (%2).\nТекст разбирается, но не так, "
+                   "как написан: пометки в тексте показывают где.\nВсё равно "
+                   "записать его в зону?")
+            .arg(total)
+            .arg(kinds.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral(
+               "The text has %1 %2 (%3).\nIt parses, but not as it reads: the marks in "
+               "the text show where.\nWrite it to the zone all the same?")
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("warning") : QStringLiteral("warnings"))
+        .arg(kinds.join(QStringLiteral(", ")));
 }
 
 QString reportMarkText(TextLanguage language) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "codec/program_diagnostics.h"
 
@@ -13,6 +14,11 @@ enum class TextLanguage { English, Russian };
 QString diagnosticText(const ProgramDiagnostic& diagnostic, TextLanguage language);
 // The reason with "Error: " or "Warning: " (or its Russian) in front.
 QString labelledDiagnosticText(const ProgramDiagnostic& diagnostic, TextLanguage language);
+
+// A short name of the reason, for a count of warnings: "words run together".
+QString reasonName(DiagnosticReason reason, TextLanguage language);
+// The question a write asks before it writes text that has warnings: how many, of what kind.
+QString warningsQuestion(const std::vector<WarningCount>& counts, TextLanguage language);
 
 // Windows-1251 bytes as a reader can see them: control characters and the non-breaking space by
 // name, everything else as it is.

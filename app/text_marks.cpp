@@ -77,10 +77,11 @@ TextMarks checkDocument(QTextDocument* document) {
             result.reports.push_back(block.position());
         }
     }
+    // The window's own report lines are shown as reports, not as faults of the program; a zone
+    // write refuses a text that holds one.
+    const std::vector<bool> report = commandReportLines(lines);
     for (ProgramDiagnostic& diagnostic : checkProgramText(lines)) {
-        // The window's own report lines are shown as reports, not as faults of the program; a
-        // zone write refuses a text that holds one.
-        if (diagnostic.line >= blocks.size() || isCommandReportLine(lines[diagnostic.line])) {
+        if (diagnostic.line >= blocks.size() || report[diagnostic.line]) {
             continue;
         }
         const auto [start, end] = tokenSpan(blocks[diagnostic.line], diagnostic);

@@ -180,7 +180,8 @@ bool TForm1::textHoldsNoReportLines() {
 }
 
 void TForm1::btnKwrClick() {
-    if (refuseReadOnlyImage() || !textCanBeStored() || !textHoldsNoReportLines()) {
+    if (refuseReadOnlyImage() || !textCanBeStored() || !textHoldsNoReportLines() ||
+        !writeDespiteWarnings()) {
         return;
     }
     // The prompt asks from the worker, so it lives as long as the job.

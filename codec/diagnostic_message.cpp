@@ -114,6 +114,39 @@ std::string diagnosticMessage(const ProgramDiagnostic& d) {
                    "Windows-1251";
         case DiagnosticReason::Utf8Comment:
             return "a comment in UTF-8: it reads as other letters in Windows-1251";
+        case DiagnosticReason::LatinOForZero:
+            return "the letter " + quoted(d.subject) + " where the digit \"0\" is meant";
+        case DiagnosticReason::SpaceBeforeComment:
+            return "a space before \"(\" adds an empty frame " + std::to_string(d.frame) +
+                   "; write " + quoted(d.hint + "...") + " to keep the frame numbers";
+        case DiagnosticReason::TextAfterComment:
+            return "text after \")\" is part of the comment: " + quoted(d.subject) +
+                   " writes no frame";
+        case DiagnosticReason::FrameNumberTaken:
+            return quoted(d.subject) + " is a frame already written: this line's frames go to " +
+                   "frame " + std::to_string(d.frame) +
+                   " and on; N numbers frames, not lines, and never goes back";
+        case DiagnosticReason::StarStandsAlone:
+            return "\"*\" standing apart is an empty frame of its own" +
+                   (d.hint.empty() ? std::string() : "; write " + quoted(d.hint));
+        case DiagnosticReason::FlagStandsAlone:
+            return quoted(d.subject) + " standing apart is an unreadable frame of its own" +
+                   (d.hint.empty() ? std::string() : "; write " + quoted(d.hint));
+        case DiagnosticReason::DigitsWithoutLetter:
+            return quoted(d.subject) + " has no address letter: its digits are lost" +
+                   (d.hint.empty() ? std::string() : "; write " + quoted(d.hint));
+        case DiagnosticReason::ValueOutOfRange:
+            return quoted(d.subject) +
+                   ": values beyond -8388608..8388607 do not fit a frame; stored as " +
+                   quoted(d.hint);
+        case DiagnosticReason::WordsRunTogether:
+            return quoted(d.subject) + " is one frame: put a space between words, " +
+                   quoted(d.hint);
+        case DiagnosticReason::SentenceViewInexact:
+            return "this text was read in the sentence view, which cannot show frame " +
+                   std::to_string(d.frame) +
+                   " and others exactly: writing it back changes them; read the zone with "
+                   "\"ALL kadr\" checked to edit it";
     }
     return "unknown reason";
 }

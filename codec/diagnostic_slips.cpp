@@ -7,6 +7,7 @@
 #include "codec/cp1251.h"
 #include "codec/diagnostic_utf8.h"
 #include "codec/program_line.h"
+#include "codec/word_shapes.h"
 
 namespace zmu {
 
@@ -52,7 +53,11 @@ Slip slipOf(unsigned char byte) {
             return {DiagnosticReason::NotAFlag, ">"};
         case '\'':
             return {DiagnosticReason::NotAFlag, "\""};
-        case '~':
+        case 'O':
+        case 'o':
+            return {DiagnosticReason::LatinOForZero, "0"};
+        case '~':  // beside "#" on some keyboards
+            return {DiagnosticReason::NotAFlag, "#"};
         case '@':
         case '!':
         case '$':
@@ -131,6 +136,15 @@ void explainFrameNumber(std::string_view line, bool utf8Text, ProgramDiagnostic&
     diagnostic.hint = spacedFrameNumber(diagnostic.subject);
 }
 
+// "G77X3100": the G number takes the X word's digits too; the space between them is missing.
+void explainRunTogether(ProgramDiagnostic& diagnostic) {
+    std::string spaced = word_shapes::spacedWords(diagnostic.subject);
+    if (spaced.size() != diagnostic.subject.size()) {
+        diagnostic.reason = DiagnosticReason::WordsRunTogether;
+        diagnostic.hint = std::move(spaced);
+    }
+}
+
 }  // namespace
 
 void explainRejections(const std::vector<std::string>& lines, bool utf8Text,
@@ -156,6 +170,8 @@ void explainRejections(const std::vector<std::string>& lines, bool utf8Text,
             explainCharacter(lines[d.line], utf8Text, d);
         } else if (d.reason == DiagnosticReason::FrameNumberNotInteger) {
             explainFrameNumber(lines[d.line], utf8Text, d);
+        } else if (d.reason == DiagnosticReason::TooManyBcdDigits) {
+            explainRunTogether(d);
         }
     }
 }

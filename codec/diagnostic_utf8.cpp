@@ -8,6 +8,10 @@ namespace zmu::diagnostic_utf8 {
 
 namespace {
 
+// One pair of Windows-1251 letters can form a likely sequence by chance ("Р№" is D0 B9, "й" in
+// UTF-8); UTF-8 text of any length gives more than one.
+constexpr std::size_t kLikelySequencesOfUtf8Text = 2;
+
 bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -66,8 +70,10 @@ Sequence sequenceHolding(std::string_view text, std::size_t pos) {
 }
 
 bool isLikelyCharacter(char32_t c) {
-    return (c >= 0xA0 && c <= 0xFF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x2010 && c <= 0x206F) ||
-           c == 0x2116 || c == 0x2212 || c == 0xFEFF;
+    // Cyrillic only as far as the letters of Russian and its neighbours go: the pairs of
+    // Windows-1251 letters that decode further on ("Т№" is D2 B9, U+04B9) are common in comments.
+    return (c >= 0xA0 && c <= 0xFF) || (c >= 0x400 && c <= 0x45F) || c == 0x490 || c == 0x491 ||
+           (c >= 0x2010 && c <= 0x206F) || c == 0x2116 || c == 0x2212 || c == 0xFEFF;
 }
 
 std::size_t likelySequences(std::string_view text) {
@@ -104,7 +110,7 @@ bool isUtf8Text(const std::vector<std::string>& lines) {
         }
         likely += inLine;
     }
-    return likely > 0;
+    return likely >= kLikelySequencesOfUtf8Text;
 }
 
 std::string inCodePage(const Sequence& sequence, std::string_view text) {

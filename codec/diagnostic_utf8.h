@@ -36,7 +36,7 @@ bool isLikelyCharacter(char32_t character);
 std::size_t likelySequences(std::string_view text);
 
 // The text was written in UTF-8: it starts with a byte-order mark, or all of it is well-formed
-// UTF-8 holding at least one likely character beyond ASCII.
+// UTF-8 holding at least two likely characters beyond ASCII.
 bool isUtf8Text(const std::vector<std::string>& lines);
 
 // The character in Windows-1251, or empty when the code page lacks it.

@@ -33,6 +33,7 @@ enum class DiagnosticReason {
     NotAFlag,           // "~", "@", "+" and the like: the flags are # " > <
     Utf8Text,           // bytes of UTF-8 text read as Windows-1251; subject: the bytes of the
                         // character, hint: that character in Windows-1251 where it has one
+    LatinOForZero,      // the letter O where the digit 0 is meant; hint "0"
 
     // Warnings.
     LetterStandsAlone,       // "X 2000": X gets 0 and 2000 is a frame of its own; hint "X2000"
@@ -40,6 +41,25 @@ enum class DiagnosticReason {
     LineSkippedBySign,       // "%" or "^" in a comment (or after frames) drops the whole line
     ByteOrderMark,           // the text starts with a UTF-8 byte-order mark
     Utf8Comment,             // a comment in UTF-8: it reads as other letters
+    SpaceBeforeComment,      // "T1 (...)": the space makes an empty frame (frame: its index);
+                             // subject: the spaces, hint "T1("
+    TextAfterComment,        // "T1(...) S800": everything after "(" is comment; subject: the
+                             // words after ")" from the first that looks like a frame
+    FrameNumberTaken,        // a frame number at or below frames already written: the line's
+                             // frames follow on at the next free frame (frame: its index)
+    StarStandsAlone,         // "G77 * X3100": the "*" is an empty frame; hint "G77*"
+    FlagStandsAlone,         // "# X2000": the flag is an unreadable frame; hint "#X2000"
+    DigitsWithoutLetter,     // "X31 00", "N5 3100": digits with no letter are lost; hint
+                             // "X3100" where the digits surely belong to the word before
+    ValueOutOfRange,         // "X8388608": past the 24-bit value; hint: what the frame stores
+
+    // Both: an error where the joined words make the parser reject the token ("G77X3100"), a
+    // warning where they make one other frame ("T1S800" is a P frame). Hint: the words spaced.
+    WordsRunTogether,
+
+    // The sentence view of a zone read cannot show all of its frames exactly (frame: the first
+    // one that a write of the text would change); it is said on the read's own "%" line.
+    SentenceViewInexact,
 };
 
 struct ProgramDiagnostic {
@@ -50,6 +70,7 @@ struct ProgramDiagnostic {
     std::size_t length = 1;  // bytes marked, at least 1
     std::string subject;     // the text the reason is about (Windows-1251 bytes)
     std::string hint;        // the text meant instead, where there is a likely one
+    long frame = -1;         // the frame the reason is about, where it names one
     friend bool operator==(const ProgramDiagnostic&, const ProgramDiagnostic&) = default;
 };
 
@@ -61,5 +82,18 @@ std::vector<ProgramDiagnostic> checkProgramText(const std::vector<std::string>& 
 // The reason in English, for the command-line tool: one short sentence, no line end. It quotes the
 // subject and hint, so like them it is Windows-1251 bytes.
 std::string diagnosticMessage(const ProgramDiagnostic& diagnostic);
+
+// How many warnings of each reason the diagnostics hold, in the order of their first
+// appearance: what a write asks about before it writes text that has warnings.
+struct WarningCount {
+    DiagnosticReason reason;
+    std::size_t count;
+    friend bool operator==(const WarningCount&, const WarningCount&) = default;
+};
+std::vector<WarningCount> countWarnings(const std::vector<ProgramDiagnostic>& diagnostics);
+std::size_t warningTotal(const std::vector<WarningCount>& counts);
+
+// A short name of the reason in English ("words run together"), for a count of warnings.
+std::string_view reasonName(DiagnosticReason reason);
 
 }  // namespace zmu

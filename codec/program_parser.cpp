@@ -85,17 +85,30 @@ class ProgramParser {
 
         std::size_t firstFrameToken = 0;
         if (!tokens_.front().empty() && tokens_.front().front() == 'N') {
-            moveToFrameNumber(tokens_.front());
+            moveToFrameNumber(tokens_.front(), tokens_.size() > 1);
             firstFrameToken = 1;
         }
         const bool chained = tokens_.size() >= 3;
         for (std::size_t t = firstFrameToken; t < tokens_.size(); ++t) {
             const bool lastToken = t + 1 == tokens_.size();
+            if (lastToken && t > 0 && tokens_[t].empty() && nextFrame_ < frameLimit_) {
+                warnSpaceBeforeComment(tokens_[t - 1], tokens_[t]);
+            }
             encodeToken(tokens_[t], chained && !lastToken);
         }
     }
 
-    void moveToFrameNumber(std::string_view token) {
+    // The spaces between the word before "(" and the "(" make the empty token whose frame the
+    // operator hardly meant: it shifts every later frame of an unnumbered line by one.
+    void warnSpaceBeforeComment(std::string_view before, std::string_view empty) {
+        const auto end = static_cast<std::size_t>(before.data() + before.size() - lineText_.data());
+        const auto open = static_cast<std::size_t>(empty.data() - lineText_.data());
+        std::string hint(rawLine_.substr(lineStart_ + end - before.size(), before.size()));
+        hint += '(';
+        warn(DiagnosticReason::SpaceBeforeComment, lineStart_ + end, open - end, std::move(hint));
+    }
+
+    void moveToFrameNumber(std::string_view token, bool lineHasFrames) {
         // The "N" stands for a leading 0, which changes neither the value nor its validity; the
         // message shows the text as converted.
         const std::optional<std::int64_t> number = strictFrameNumber(token.substr(1));
@@ -113,6 +126,13 @@ class ProgramParser {
         if (*number >= static_cast<std::int64_t>(frameLimit_)) {
             linePastZoneMarked_ = true;
             reportError(DiagnosticReason::FramePastZoneEnd, token, 0, token.size());
+        }
+        // A lone "N" is told as a frame number standing apart from its digits.
+        if (lineHasFrames && token.size() > 1 && *number < static_cast<std::int64_t>(nextFrame_) &&
+            nextFrame_ < frameLimit_) {
+            // Other controls number lines; the NC-31 numbers frames, and a number already passed
+            // is not followed.
+            warn(DiagnosticReason::FrameNumberTaken, lineStart_, token.size(), "");
         }
         // The frames skipped over are empty already: nothing at or after the next frame index has
         // been written in this parse.
@@ -195,6 +215,23 @@ class ProgramParser {
         // An empty token stands right before "(": its mark covers that one character.
         diagnostic.length = std::max<std::size_t>(length, 1);
         diagnostic.subject.assign(rawLine_.substr(column, length));
+        diagnostics_->push_back(std::move(diagnostic));
+    }
+
+    // A warning at a column of the line as given, about the frame at the next frame index.
+    void warn(DiagnosticReason reason, std::size_t column, std::size_t length, std::string hint) {
+        if (diagnostics_ == nullptr) {
+            return;
+        }
+        ProgramDiagnostic diagnostic;
+        diagnostic.severity = DiagnosticSeverity::Warning;
+        diagnostic.reason = reason;
+        diagnostic.line = lineIndex_;
+        diagnostic.column = column;
+        diagnostic.length = std::max<std::size_t>(length, 1);
+        diagnostic.subject.assign(rawLine_.substr(column, length));
+        diagnostic.hint = std::move(hint);
+        diagnostic.frame = static_cast<long>(nextFrame_);
         diagnostics_->push_back(std::move(diagnostic));
     }
 

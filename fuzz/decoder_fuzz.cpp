@@ -1,12 +1,15 @@
 // The zone decoder on any words, any frame count and any slot; decoding a zone and parsing the
 // text gives back its frames.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "codec/program_diagnostics.h"
 #include "codec/program_parser.h"
+#include "codec/sentence_view_check.h"
 #include "codec/zone_decoder.h"
 #include "fuzz/fuzz_check.h"
 
@@ -48,6 +51,27 @@ void checkRoundTrip(const std::vector<std::uint16_t>& words) {
     check(zmu::parseProgramText(lines, parsed, errors), "the decoded text parses without errors");
     check(std::equal(zone.begin(), zone.end(), parsed.begin()),
           "parsing the decoded text gives back every frame");
+    check(zmu::checkProgramText(lines).empty(), "the all-frames text has no warning");
+
+    // The sentence view gives its frames back, or its read names the first that changes, and
+    // the check warns about that note alone.
+    std::vector<std::string> sentences =
+        zmu::decodeZone(zone, kZoneFrames, 0, zmu::DecodeView::Sentences);
+    errors.clear();
+    check(zmu::parseProgramText(sentences, parsed, errors), "the sentence view parses");
+    const std::vector<int> changed = zmu::framesSentenceViewChanges(zone, kZoneFrames);
+    const bool same = std::equal(zone.begin(), zone.end(), parsed.begin());
+    check(changed.empty() == same, "the note is there exactly when frames change");
+    if (!changed.empty()) {
+        const int first = changed.front();
+        check(parsed[2 * first] != zone[2 * first] || parsed[2 * first + 1] != zone[2 * first + 1],
+              "the first frame the note names changes");
+        sentences.insert(sentences.begin() + 1, zmu::sentenceViewNote(changed));
+    }
+    const std::vector<zmu::ProgramDiagnostic> found = zmu::checkProgramText(sentences);
+    check(found.size() == (changed.empty() ? 0u : 1u) &&
+              (found.empty() || found[0].reason == zmu::DiagnosticReason::SentenceViewInexact),
+          "the sentence view warns only through its note");
 }
 
 }  // namespace

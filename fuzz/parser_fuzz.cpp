@@ -100,7 +100,7 @@ void checkDiagnostics(const std::vector<std::string>& lines) {
           "the parse with reasons is the parse without them");
     std::vector<bool> explained(lines.size());
     for (const zmu::ProgramDiagnostic& d : reasons) {
-        explained[d.line] = true;
+        explained[d.line] = explained[d.line] || d.severity == zmu::DiagnosticSeverity::Error;
     }
     check(static_cast<std::size_t>(std::count(explained.begin(), explained.end(), true)) ==
               plainErrors.size(),

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,26 +21,53 @@ inline constexpr std::string_view kRestoreCassetteLine = "Restoring ZMU from a f
 inline constexpr std::string_view kFormatCassetteLine = "Format ZMU";
 inline constexpr std::string_view kCatalogDoneLine = "Katalog - OK";
 
-// A line that a whole-cassette command appends to report itself (spaces around it aside). Such a
-// line is no program text: a zone write of a text still holding one would fail to parse.
-inline bool isCommandReportLine(std::string_view cp1251Line) {
-    const auto first = cp1251Line.find_first_not_of(" \t\r");
+namespace report_detail {
+
+inline std::string_view trimmed(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) {
-        return false;
+        return {};
     }
-    const auto last = cp1251Line.find_last_not_of(" \t\r");
-    const std::string_view line = cp1251Line.substr(first, last - first + 1);
-    constexpr std::array<std::string_view, 4> kReports = {kSaveCassetteLine, kRestoreCassetteLine,
-                                                          kFormatCassetteLine, kCatalogDoneLine};
-    return std::find(kReports.begin(), kReports.end(), line) != kReports.end();
+    const auto last = line.find_last_not_of(" \t\r");
+    return line.substr(first, last - first + 1);
+}
+
+inline bool isReportHeading(std::string_view line) {
+    return line == kSaveCassetteLine || line == kRestoreCassetteLine || line == kFormatCassetteLine;
+}
+
+}  // namespace report_detail
+
+// Which lines a whole-cassette command appended to report itself (spaces around them aside): its
+// heading, the zone numbers it counts under the heading, and "Katalog - OK". Such lines are no
+// program text: a zone write of a text still holding one would fail to parse or store other frames.
+inline std::vector<bool> commandReportLines(const std::vector<std::string>& cp1251Lines) {
+    std::vector<bool> report(cp1251Lines.size(), false);
+    bool countingZones = false;
+    for (std::size_t i = 0; i < cp1251Lines.size(); ++i) {
+        const std::string_view line = report_detail::trimmed(cp1251Lines[i]);
+        const bool zoneNumber =
+            !line.empty() && line.size() <= 2 &&
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (report_detail::isReportHeading(line)) {
+            report[i] = true;
+            countingZones = true;
+        } else if (countingZones && zoneNumber) {
+            report[i] = true;
+        } else {
+            report[i] = line == kCatalogDoneLine;
+            countingZones = false;
+        }
+    }
+    return report;
 }
 
 // The first of the lines that is a command's report line, or "" when none is.
 inline std::string firstCommandReportLine(const std::vector<std::string>& cp1251Lines) {
-    const auto found =
-        std::find_if(cp1251Lines.begin(), cp1251Lines.end(),
-                     [](const std::string& line) { return isCommandReportLine(line); });
-    return found == cp1251Lines.end() ? std::string() : *found;
+    const std::vector<bool> report = commandReportLines(cp1251Lines);
+    const auto found = std::find(report.begin(), report.end(), true);
+    return found == report.end() ? std::string()
+                                 : cp1251Lines[static_cast<std::size_t>(found - report.begin())];
 }
 
 }  // namespace zmu

@@ -13,6 +13,7 @@
 
 #include "bench/codec/reference_codec.h"
 #include "bench/codec/sample_zone.h"
+#include "codec/program_diagnostics.h"
 #include "codec/program_parser.h"
 #include "codec/zone_checksum.h"
 #include "codec/zone_decoder.h"
@@ -108,6 +109,22 @@ void BM_DecodeZoneText(benchmark::State& state, DecodeView view) {
 }
 BENCHMARK_CAPTURE(BM_DecodeZoneText, Sentences, DecodeView::Sentences);
 BENCHMARK_CAPTURE(BM_DecodeZoneText, AllFrames, DecodeView::AllFrames);
+
+// The check that runs on every edit in the window, over a large text: ten zones in the all-frames
+// view with the usual slips between them, about ten thousand lines.
+void BM_CheckLargeText(benchmark::State& state) {
+    std::vector<std::string> lines;
+    for (int copy = 0; copy < 10; ++copy) {
+        lines.insert(lines.end(), allFramesText().begin(), allFramesText().end());
+        const std::vector<std::string> slips = sample::textWithErrors();
+        lines.insert(lines.end(), slips.begin(), slips.end());
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(checkProgramText(lines));
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_CheckLargeText);
 
 // A comparison of times means something only when both sides produce the same output.
 bool sameOutputs() {

@@ -25,7 +25,7 @@ namespace {
 void typeEdits(TForm1& w) {
     w.mtext->setFocus();
     w.mtext->moveCursor(QTextCursor::End);
-    QTest::keyClicks(w.mtext, QStringLiteral("N77 X1"));
+    QTest::keyClicks(w.mtext, QStringLiteral("N777 X1"));
 }
 
 const QString kDiscardQuestion = QStringLiteral(

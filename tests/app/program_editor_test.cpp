@@ -21,6 +21,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/diagnostic_texts.h"
 #include "app/find_bar.h"
 #include "app/program_editor.h"
 #include "app/text_marks.h"
@@ -130,6 +131,7 @@ class ProgramEditorTest : public QObject {
     void failedCommandMarksTheFaultyTokens_data();
     void failedCommandMarksTheFaultyTokens();
     void reasonsFollowTheCaptionLanguage();
+    void warningsNameTheirFrameAndHintInBothLanguages();
     void typingIsCheckedAfterAPauseAndStaysAnEdit();
     void marksFollowEditsAndTheViewScrolled();
     void helpTextIsNotMarked();
@@ -193,6 +195,37 @@ void ProgramEditorTest::failedCommandMarksTheFaultyTokens() {
     postMarginClick(editor, 2);
     QTRY_COMPARE(lineOfCaret(editor), 2);
     QCOMPARE(characterAtCaret(editor), QChar(u'.'));
+}
+
+// The frame a warning is about, its subject and its hint each land in their own place, whatever
+// order the sentence of each language puts them in.
+void ProgramEditorTest::warningsNameTheirFrameAndHintInBothLanguages() {
+    const auto textsOf = [](const std::vector<std::string>& lines) {
+        QStringList texts;
+        for (const ProgramDiagnostic& d : checkProgramText(lines)) {
+            texts << diagnosticText(d, TextLanguage::English)
+                  << diagnosticText(d, TextLanguage::Russian);
+        }
+        return texts;
+    };
+    const QStringList texts = textsOf({"N0 T1 (A)", "N1 X8388608"});
+    QCOMPARE(texts.size(), 6);
+    QCOMPARE(texts[0], QStringLiteral("A space before “(” adds an empty frame 1: write “T1(”… to "
+                                      "keep the frame numbers."));
+    QCOMPARE(texts[1], QStringLiteral("Пробел перед «(» добавляет пустой кадр 1: пишите «T1(»…, "
+                                      "чтобы номера кадров не сдвинулись."));
+    QCOMPARE(texts[2], QStringLiteral("Frame “N1” is already written: this line's frames go to "
+                                      "frame 2 and on. N numbers frames, not lines."));
+    QCOMPARE(texts[3], QStringLiteral("Кадр «N1» уже записан: кадры этой строки идут с кадра 2. N "
+                                      "нумерует кадры, а не строки."));
+    QCOMPARE(texts[4], QStringLiteral("“X8388608” does not fit a frame (−8388608 to 8388607): it "
+                                      "is stored as “X-8388608”."));
+    QCOMPARE(texts[5], QStringLiteral("«X8388608» не помещается в кадр (от −8388608 до 8388607): "
+                                      "записывается как «X-8388608»."));
+    // A "%" in a subject is never taken for a place holder.
+    const QStringList skipped = textsOf({"N1 T1S800 (100%3)"});
+    QCOMPARE(skipped.size(), 2);
+    QVERIFY2(skipped[0].contains(QStringLiteral("“%”")), qPrintable(skipped[0]));
 }
 
 void ProgramEditorTest::reasonsFollowTheCaptionLanguage() {

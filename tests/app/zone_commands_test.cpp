@@ -19,6 +19,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "storage/text_file.h"
+#include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
 namespace zmu::test {
@@ -69,6 +70,9 @@ class ZoneCommandsTest : public QObject {
     void failedReadKeepsTheTextAndShowsItFromTheTop();
     void writeOffersTheLoadedFileNameOnceThenTheZonesOwnName();
     void unparsableTextIsMarkedAndNothingIsWritten();
+    void textWithWarningsAsksBeforeTheWrite_data();
+    void textWithWarningsAsksBeforeTheWrite();
+    void inexactSentenceViewReadSaysSoAndItsWriteAsks();
     void linkFailureBeforeTheWriteStopsBeforeParsing_data();
     void linkFailureBeforeTheWriteStopsBeforeParsing();
     void writeErrorOnTheThirdBlockStopsTheWrite();
@@ -291,6 +295,91 @@ void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
     QVERIFY(f.dialogs.inputs().empty());
     QCOMPARE(f.shownName(2), QStringLiteral("KEEP"));
     QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
+}
+
+void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite_data() {
+    QTest::addColumn<bool>("writeAllTheSame");
+    QTest::newRow("go back") << false;
+    QTest::newRow("write all the same") << true;
+}
+
+// Text that parses, but not as it reads, is written only when the operator says so; going back
+// leaves the text, the zone and the catalog untouched.
+void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
+    QFETCH(bool, writeAllTheSame);
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 3);
+    const std::string text = "N0 T1 (ROUGH)\r\nN1 T1S800\r\nN2 # X2000\r\n";
+    w.setMemoText(text);
+    f.emulator.clearLog();
+    f.dialogs.answerYesNo(writeAllTheSame);
+    if (writeAllTheSame) {
+        f.dialogs.answerInput(QStringLiteral("SLIPS"));
+    }
+
+    // The click as the platform delivers it; the question comes before any work starts.
+    post(clickOn(w.btnKwr));
+    QTRY_COMPARE(f.dialogs.questions().size(), std::size_t{1});
+    waitUntilIdle(w);
+
+    QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
+    const QString question = f.dialogs.questions()[0].text;
+    // The window starts in Russian.
+    QVERIFY2(question.startsWith(QStringLiteral("Предупреждений в тексте: 5 (1 пробел перед "
+                                                "комментарием, 2 номер уже пройденного кадра, 1 "
+                                                "слова без пробела, 1 отдельно стоящий признак).")),
+             qPrintable(question));
+    if (writeAllTheSame) {
+        QCOMPARE(w.memoLines().back(), kOk);
+        QCOMPARE(zoneWords(f.emulator, 2)[2], std::uint16_t{0x8000});  // the space's empty frame
+        QCOMPARE(zoneWords(f.emulator, 2)[4], std::uint16_t{0x8701});  // T1S800, one P frame
+    } else {
+        QCOMPARE(w.memoLines(),
+                 (std::vector<std::string>{"N0 T1 (ROUGH)", "N1 T1S800", "N2 # X2000"}));
+        QVERIFY(f.emulator.committedBlocks().empty());
+        QVERIFY(f.dialogs.inputs().empty());
+    }
+    QCOMPARE(f.dialogs.unusedAnswers(), 0);
+}
+
+// A zone whose sentence ends in an empty frame: the sentence view says so in a line of its own,
+// and writing that text back asks first; the all-frames view of it writes back as it was.
+void ZoneCommandsTest::inexactSentenceViewReadSaysSoAndItsWriteAsks() {
+    WindowFixture f;
+    writeProgramToZone(f.emulator, 0, {"N0 T1 (ROUGH)", "N5 P100 (END)"});
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 1);
+    w.btnKrd->click();
+    waitUntilIdle(w);
+    const std::vector<std::string> read = w.memoLines();
+    QVERIFY(read.size() > 2);
+    QCOMPARE(read[1], std::string("%! sentence view: writing this text back changes frame 0 and "
+                                  "1 more; read with ALL kadr checked to edit them"));
+
+    f.dialogs.answerYesNo(false);
+    w.btnKwr->click();
+    waitUntilIdle(w);
+    QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
+    QVERIFY(f.dialogs.questions()[0].text.contains(QStringLiteral("1 неточный вид предложениями")));
+
+    // The all-frames view has nothing to add, and its text goes back without a question.
+    const std::vector<std::uint16_t> before = zoneWords(f.emulator, 0);
+    w.view_pusto->setChecked(true);
+    w.btnKrd->click();
+    waitUntilIdle(w);
+    QVERIFY(w.memoLines()[1].starts_with(" N0"));
+    f.dialogs.answerInput(QStringLiteral("SAME"));
+    w.btnKwr->click();
+    waitUntilIdle(w);
+    QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
+    const std::vector<std::uint16_t> after = zoneWords(f.emulator, 0);
+    QVERIFY(std::equal(before.begin(), before.begin() + 2000, after.begin()));
+    QCOMPARE(f.dialogs.unusedAnswers(), 0);
 }
 
 void ZoneCommandsTest::linkFailureBeforeTheWriteStopsBeforeParsing_data() {

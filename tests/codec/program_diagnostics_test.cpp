@@ -20,7 +20,7 @@ void PrintTo(const ProgramDiagnostic& d, std::ostream* os) {
     *os << (d.severity == DiagnosticSeverity::Error ? "error " : "warning ")
         << static_cast<int>(d.reason) << " at " << d.line << ":" << d.column << "+" << d.length
         << " subject \"" << cp1251::toUtf8(d.subject) << "\" hint \"" << cp1251::toUtf8(d.hint)
-        << "\"";
+        << "\" frame " << d.frame;
 }
 
 namespace {
@@ -45,6 +45,7 @@ struct Expected {
     std::size_t length;
     std::string subject;  // UTF-8 unless the case is raw
     std::string hint;     // UTF-8 unless the case is raw
+    long frame = -1;      // the frame the reason names, where it names one
 };
 
 struct CheckCase {
@@ -73,7 +74,7 @@ class CheckCases : public testing::TestWithParam<CheckCase> {
         for (const Expected& e : c.expected) {
             diagnostics.push_back({e.severity, e.reason, e.line, e.column, e.length,
                                    c.raw ? e.subject : inCodePage(e.subject),
-                                   c.raw ? e.hint : inCodePage(e.hint)});
+                                   c.raw ? e.hint : inCodePage(e.hint), e.frame});
         }
         return diagnostics;
     }
@@ -113,95 +114,110 @@ TEST_P(CheckCases, ParseResultStaysAsItIs) {
     // Each error line has its reasons, and each reason its error line.
     std::set<std::size_t> explainedLines;
     for (const ProgramDiagnostic& d : diagnostics) {
-        explainedLines.insert(d.line);
+        if (d.severity == DiagnosticSeverity::Error) {
+            explainedLines.insert(d.line);
+        }
     }
     EXPECT_EQ(explainedLines.size(), plainErrors.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CheckCases,
-    testing::Values(CheckCase{"clean_text_has_nothing_to_say",
-                              {"%12357", " N0     T1(Позиция - 6",
-                               " N15    G77* X3100* Z-11000* F35* P100", "        >Z1306", "",
-                               "(только комментарий)", "^"},
-                              {}},
-                    CheckCase{"character_not_allowed_column_counts_trimmed_bytes",
-                              {"\t  N4 X5) Z6", "  x1a"},
-                              {{kError, R::CharacterNotAllowed, 0, 8, 1, ")", ""},
-                               {kError, R::CharacterNotAllowed, 1, 4, 1, "a", ""}}},
-                    CheckCase{"each_rejected_token_of_a_line_gets_its_own_reason",
-                              {"X1.5 Z2,5 F7 #+G12"},
-                              {{kError, R::DecimalSeparator, 0, 2, 1, ".", ""},
-                               {kError, R::DecimalSeparator, 0, 7, 1, ",", ""},
-                               {kError, R::NotAFlag, 0, 14, 1, "+", ">"}}},
-                    CheckCase{"only_the_rightmost_bad_character_of_a_token_is_read",
-                              {"N1 A.B5"},
-                              {{kError, R::CharacterNotAllowed, 0, 5, 1, "B", ""}}},
-                    CheckCase{"frame_number_not_an_integer_and_the_check_goes_on",
-                              {"N1A X5", "N10X2000 Z1", "N-5 X1.5"},
-                              {{kError, R::FrameNumberNotInteger, 0, 0, 3, "N1A", ""},
-                               {kError, R::FrameNumberNotInteger, 1, 0, 8, "N10X2000", "N10 X2000"},
-                               {kError, R::FrameNumberNotInteger, 2, 0, 3, "N-5", ""},
-                               {kError, R::DecimalSeparator, 2, 6, 1, ".", ""}}},
-                    CheckCase{"frame_number_past_the_zone",
-                              {"N999 M30", " N1000 X1 Z2", "n5000"},
-                              {{kError, R::FramePastZoneEnd, 1, 1, 5, "N1000", ""},
-                               {kError, R::FramePastZoneEnd, 2, 0, 5, "n5000", ""}}},
-                    CheckCase{"frames_running_past_the_zone_are_marked_once_a_line",
-                              {"N998 X1 Z2 F3  G4 (конец)", "M30"},
-                              {{kError, R::FramePastZoneEnd, 0, 11, 6, "F3  G4", ""},
-                               {kError, R::FramePastZoneEnd, 1, 0, 3, "M30", ""}}},
-                    CheckCase{"empty_frame_before_a_comment_past_the_zone",
-                              {"N999 M30 (конец)"},
-                              {{kError, R::FramePastZoneEnd, 0, 9, 1, "", ""}}},
-                    CheckCase{"seventh_bcd_digit_marks_the_letter_and_its_number",
-                              {"N3 G1234567 t1000000*", "G5X1234567", "M0000003 S123456"},
-                              {{kError, R::TooManyBcdDigits, 0, 3, 8, "G1234567", ""},
-                               {kError, R::TooManyBcdDigits, 0, 12, 9, "t1000000*", ""},
-                               {kError, R::TooManyBcdDigits, 1, 0, 10, "G5X1234567", ""}}},
-                    CheckCase{"cyrillic_look_alikes_upper_and_lower_case",
-                              {"Х100 М3 Т1 Р5 X1О0", "х1 м2 т3 р4 X1о"},
-                              {{kError, R::CyrillicLookAlike, 0, 0, 1, "Х", "X"},
-                               {kError, R::CyrillicLookAlike, 0, 5, 1, "М", "M"},
-                               {kError, R::CyrillicLookAlike, 0, 8, 1, "Т", "T"},
-                               {kError, R::CyrillicLookAlike, 0, 11, 1, "Р", "P"},
-                               {kError, R::CyrillicLookAlike, 0, 16, 1, "О", "0"},
-                               {kError, R::CyrillicLookAlike, 1, 0, 1, "х", "X"},
-                               {kError, R::CyrillicLookAlike, 1, 3, 1, "м", "M"},
-                               {kError, R::CyrillicLookAlike, 1, 6, 1, "т", "T"},
-                               {kError, R::CyrillicLookAlike, 1, 9, 1, "р", "P"},
-                               {kError, R::CyrillicLookAlike, 1, 14, 1, "о", "0"}}},
-                    CheckCase{"other_cyrillic_letters_are_just_not_allowed",
-                              {"X1Ж"},
-                              {{kError, R::CharacterNotAllowed, 0, 2, 1, "Ж", ""}}},
-                    CheckCase{"tab_and_no_break_space_between_words",
-                              {"N1\tX5", "Z1\u00A0F2"},
-                              {{kError, R::TabOrNoBreakSpace, 0, 2, 1, "\t", " "},
-                               {kError, R::TabOrNoBreakSpace, 1, 2, 1, "\u00A0", " "}}},
-                    CheckCase{"en_and_em_dash_for_minus",
-                              {"X–5 Z—7"},
-                              {{kError, R::DashForMinus, 0, 1, 1, "–", "-"},
-                               {kError, R::DashForMinus, 0, 5, 1, "—", "-"}}},
-                    CheckCase{"signs_taken_for_flags",
-                              {"~X1 @Z2 X+45 'X5 !F1"},
-                              {{kError, R::NotAFlag, 0, 0, 1, "~", ""},
-                               {kError, R::NotAFlag, 0, 4, 1, "@", ""},
-                               {kError, R::NotAFlag, 0, 9, 1, "+", ""},
-                               {kError, R::NotAFlag, 0, 13, 1, "'", "\""},
-                               {kError, R::NotAFlag, 0, 17, 1, "!", ""}}},
-                    CheckCase{"several_errors_on_a_line_come_in_column_order",
-                              {"X1 Z2 N1 F–3"},
-                              {{kError, R::CharacterNotAllowed, 0, 6, 1, "N", ""},
-                               {kError, R::DashForMinus, 0, 10, 1, "–", "-"}}}));
+    testing::Values(
+        CheckCase{"clean_text_has_nothing_to_say",
+                  {"%12357", " N0     T1(Позиция - 6", " N15    G77* X3100* Z-11000* F35* P100",
+                   "        >Z1306", "", "(только комментарий)", "^"},
+                  {}},
+        CheckCase{"character_not_allowed_column_counts_trimmed_bytes",
+                  {"\t  N4 X5) Z6", "  x1a"},
+                  {{kError, R::CharacterNotAllowed, 0, 8, 1, ")", ""},
+                   {kError, R::CharacterNotAllowed, 1, 4, 1, "a", ""}}},
+        CheckCase{"each_rejected_token_of_a_line_gets_its_own_reason",
+                  {"X1.5 Z2,5 F7 #+G12"},
+                  {{kError, R::DecimalSeparator, 0, 2, 1, ".", ""},
+                   {kError, R::DecimalSeparator, 0, 7, 1, ",", ""},
+                   {kError, R::NotAFlag, 0, 14, 1, "+", ">"}}},
+        CheckCase{"only_the_rightmost_bad_character_of_a_token_is_read",
+                  {"N1 A.B5"},
+                  {{kError, R::CharacterNotAllowed, 0, 5, 1, "B", ""}}},
+        CheckCase{"frame_number_not_an_integer_and_the_check_goes_on",
+                  {"N1A X5", "N10X2000 Z1", "N-5 X1.5"},
+                  {{kError, R::FrameNumberNotInteger, 0, 0, 3, "N1A", ""},
+                   {kError, R::FrameNumberNotInteger, 1, 0, 8, "N10X2000", "N10 X2000"},
+                   {kError, R::FrameNumberNotInteger, 2, 0, 3, "N-5", ""},
+                   {kError, R::DecimalSeparator, 2, 6, 1, ".", ""}}},
+        CheckCase{"frame_number_past_the_zone",
+                  {"N999 M30", " N1000 X1 Z2", "n5000"},
+                  {{kError, R::FramePastZoneEnd, 1, 1, 5, "N1000", ""},
+                   {kError, R::FramePastZoneEnd, 2, 0, 5, "n5000", ""}}},
+        CheckCase{"frames_running_past_the_zone_are_marked_once_a_line",
+                  {"N998 X1 Z2 F3  G4 (конец)", "M30"},
+                  {{kError, R::FramePastZoneEnd, 0, 11, 6, "F3  G4", ""},
+                   {kError, R::FramePastZoneEnd, 1, 0, 3, "M30", ""}}},
+        CheckCase{"empty_frame_before_a_comment_past_the_zone",
+                  {"N999 M30 (конец)"},
+                  {{kError, R::FramePastZoneEnd, 0, 9, 1, "", ""}}},
+        CheckCase{"seventh_bcd_digit_marks_the_letter_and_its_number",
+                  {"N3 G1234567 t1000000*", "G5X1234567", "M0000003 S123456"},
+                  {{kError, R::TooManyBcdDigits, 0, 3, 8, "G1234567", ""},
+                   {kError, R::TooManyBcdDigits, 0, 12, 9, "t1000000*", ""},
+                   {kError, R::WordsRunTogether, 1, 0, 10, "G5X1234567", "G5 X1234567"}}},
+        CheckCase{"missing_space_before_a_word_is_told_not_the_digit_count",
+                  {"N15 G77X3100 z-11000", "g1x5"},
+                  {{kError, R::WordsRunTogether, 0, 4, 8, "G77X3100", "G77 X3100"},
+                   {kWarning, R::WordsRunTogether, 1, 0, 4, "g1x5", "g1 x5"}}},
+        CheckCase{"latin_o_for_zero",
+                  {"X1O0 Z-5o"},
+                  {{kError, R::LatinOForZero, 0, 2, 1, "O", "0"},
+                   {kError, R::LatinOForZero, 0, 8, 1, "o", "0"}}},
+        CheckCase{"cyrillic_look_alikes_upper_and_lower_case",
+                  {"Х100 М3 Т1 Р5 X1О0", "х1 м2 т3 р4 X1о"},
+                  {{kError, R::CyrillicLookAlike, 0, 0, 1, "Х", "X"},
+                   {kError, R::CyrillicLookAlike, 0, 5, 1, "М", "M"},
+                   {kError, R::CyrillicLookAlike, 0, 8, 1, "Т", "T"},
+                   {kError, R::CyrillicLookAlike, 0, 11, 1, "Р", "P"},
+                   {kError, R::CyrillicLookAlike, 0, 16, 1, "О", "0"},
+                   {kError, R::CyrillicLookAlike, 1, 0, 1, "х", "X"},
+                   {kError, R::CyrillicLookAlike, 1, 3, 1, "м", "M"},
+                   {kError, R::CyrillicLookAlike, 1, 6, 1, "т", "T"},
+                   {kError, R::CyrillicLookAlike, 1, 9, 1, "р", "P"},
+                   {kError, R::CyrillicLookAlike, 1, 14, 1, "о", "0"}}},
+        CheckCase{"other_cyrillic_letters_are_just_not_allowed",
+                  {"X1Ж"},
+                  {{kError, R::CharacterNotAllowed, 0, 2, 1, "Ж", ""}}},
+        CheckCase{"tab_and_no_break_space_between_words",
+                  {"N1\tX5", "Z1\u00A0F2"},
+                  {{kError, R::TabOrNoBreakSpace, 0, 2, 1, "\t", " "},
+                   {kError, R::TabOrNoBreakSpace, 1, 2, 1, "\u00A0", " "}}},
+        CheckCase{"en_and_em_dash_for_minus",
+                  {"X–5 Z—7"},
+                  {{kError, R::DashForMinus, 0, 1, 1, "–", "-"},
+                   {kError, R::DashForMinus, 0, 5, 1, "—", "-"}}},
+        CheckCase{"signs_taken_for_flags",
+                  {"~X1 @Z2 X+45 'X5 !F1"},
+                  {{kError, R::NotAFlag, 0, 0, 1, "~", "#"},
+                   {kError, R::NotAFlag, 0, 4, 1, "@", ""},
+                   {kError, R::NotAFlag, 0, 9, 1, "+", ""},
+                   {kError, R::NotAFlag, 0, 13, 1, "'", "\""},
+                   {kError, R::NotAFlag, 0, 17, 1, "!", ""}}},
+        CheckCase{"several_errors_on_a_line_come_in_column_order",
+                  {"X1 Z2 N1 F–3"},
+                  {{kError, R::CharacterNotAllowed, 0, 6, 1, "N", ""},
+                   {kError, R::DashForMinus, 0, 10, 1, "–", "-"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Warnings, CheckCases,
     testing::Values(CheckCase{"letter_standing_alone_before_its_number",
                               {"N1 X 2000", "N2   # x  -50 (резец)", "G* 1"},
                               {{kWarning, R::LetterStandsAlone, 0, 3, 6, "X 2000", "X2000"},
+                               {kWarning, R::FrameNumberTaken, 1, 0, 2, "N2", "", 3},
+                               {kWarning, R::FlagStandsAlone, 1, 5, 1, "#", ""},
                                {kWarning, R::LetterStandsAlone, 1, 7, 6, "x  -50", "x-50"},
+                               {kWarning, R::SpaceBeforeComment, 1, 13, 1, " ", "-50(", 6},
                                {kWarning, R::LetterStandsAlone, 2, 0, 4, "G* 1", "G*1"}}},
-                    CheckCase{"letter_before_another_frame_is_no_warning", {"N1 X Z2000 # X5"}, {}},
+                    CheckCase{"letter_before_another_frame_is_no_warning",
+                              {"N1 X Z2000 # X5"},
+                              {{kWarning, R::FlagStandsAlone, 0, 11, 1, "#", "#X5"}}},
                     CheckCase{"frame_number_standing_alone",
                               {" N 10 X2000", "n  7", "N X5"},
                               {{kWarning, R::FrameNumberStandsAlone, 0, 1, 4, "N 10", "N10"},
@@ -211,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{kWarning, R::LineSkippedBySign, 0, 11, 1, "%", ""},
                                {kWarning, R::LineSkippedBySign, 1, 5, 1, "^", ""}}},
                     CheckCase{"cp1251_comment_with_letters_that_could_be_utf8_is_no_warning",
-                              {"N1 X1 (ЕЁ)", "N2 X2 (Позиция - 6)"},
+                              {"N1 X1(ЕЁ)", "N2 X2(Позиция - 6)", "N3 T1(Т№1)", "N4 T2(ТР №2)"},
                               {}}));
 
 // Bytes of UTF-8 text, as a file saved by another editor holds them.
@@ -234,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{
             "utf8_comment",
             {"N1 X1 (\xD0\xA0\xD0\xB5\xD0\xB7\xD0\xB5\xD1\x86)  ", "(\xD0\xBF\xD1\x80\xD0\xB8)"},
-            {{kWarning, R::Utf8Comment, 0, 6, 12, "(\xD0\xA0\xD0\xB5\xD0\xB7\xD0\xB5\xD1\x86)", ""},
+            {{kWarning, R::SpaceBeforeComment, 0, 5, 1, " ", "X1(", 2},
+             {kWarning, R::Utf8Comment, 0, 6, 12, "(\xD0\xA0\xD0\xB5\xD0\xB7\xD0\xB5\xD1\x86)", ""},
              {kWarning, R::Utf8Comment, 1, 0, 8, "(\xD0\xBF\xD1\x80\xD0\xB8)", ""}},
             true},
         CheckCase{"utf8_letters_dash_and_space_in_frames_mark_whole_characters",
@@ -308,14 +325,37 @@ TEST(DiagnosticMessage, EveryReasonHasItsOwnSentence) {
                          R::FrameNumberStandsAlone,
                          R::LineSkippedBySign,
                          R::ByteOrderMark,
-                         R::Utf8Comment};
+                         R::Utf8Comment,
+                         R::LatinOForZero,
+                         R::SpaceBeforeComment,
+                         R::TextAfterComment,
+                         R::FrameNumberTaken,
+                         R::StarStandsAlone,
+                         R::FlagStandsAlone,
+                         R::DigitsWithoutLetter,
+                         R::ValueOutOfRange,
+                         R::WordsRunTogether,
+                         R::SentenceViewInexact};
     std::vector<std::string> messages;
     for (R reason : reasons) {
         const std::string message = diagnosticMessage({kError, reason, 0, 0, 1, "\t", "-"});
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_EQ(std::count(messages.begin(), messages.end(), message), 0) << message;
         messages.push_back(message);
+        EXPECT_FALSE(reasonName(reason).empty());
     }
+}
+
+TEST(WarningCounts, CountEachReasonInTheOrderFirstSeen) {
+    const std::vector<ProgramDiagnostic> found =
+        checkProgramText({"N0 T1 (A)", "N1 S800", "X1.5", "N2 T1S800", "N3 G1 X 5"});
+    const std::vector<WarningCount> counts = countWarnings(found);
+    const std::vector<WarningCount> expected = {{R::SpaceBeforeComment, 1},
+                                                {R::FrameNumberTaken, 3},
+                                                {R::WordsRunTogether, 1},
+                                                {R::LetterStandsAlone, 1}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(warningTotal(counts), 6u);
 }
 
 }  // namespace

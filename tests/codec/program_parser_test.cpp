@@ -294,6 +294,10 @@ TEST(ProgramParser, TellsWhyAndWhereItRejects) {
         Lines errors;
         std::vector<ProgramDiagnostic> diagnostics;
         EXPECT_FALSE(parseProgramText({"X1", c.line}, buffer, errors, diagnostics));
+        // The space before "(" is a warning of its own, told elsewhere.
+        std::erase_if(diagnostics, [](const ProgramDiagnostic& d) {
+            return d.severity == DiagnosticSeverity::Warning;
+        });
         ASSERT_EQ(diagnostics.size(), c.expected.size());
         for (std::size_t i = 0; i < diagnostics.size(); ++i) {
             const auto& [reason, column, length, subject] = c.expected[i];

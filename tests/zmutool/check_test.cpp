@@ -17,7 +17,7 @@ TEST_F(CheckCommand, TextThatParsesPrintsNothingAndExitsZero) {
 
 TEST_F(CheckCommand, TextThatDoesNotParsePrintsTheWindowsLinesInUtf8AndExitsOne) {
     const std::string file = writeFile(
-        "bad.txt", "N0 T1\r\nx2000.5 z7\r\nN4 X5) Z6\r\nN9 M3 (\xEF\xF0\xE8\xEC\xE5\xF0)\r\n");
+        "bad.txt", "N0 T1\r\nx2000.5 z7\r\nN4 X5) Z6\r\nN9 M3(\xEF\xF0\xE8\xEC\xE5\xF0)\r\n");
     const RunResult run = runTool({"check", file});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out,
@@ -38,7 +38,7 @@ TEST_F(CheckCommand, EachErrorAndWarningIsWrittenWithItsPositionOnStandardError)
     const std::string file =
         writeFile("slips.txt",
                   "%1236\r\n"
-                  "N1 X 2000\r\n"
+                  "N0 X 2000\r\n"
                   "\tN2 \xD5\x31\x30\r"  // Cyrillic Х, after a tab that trimming drops
                   "N3 Z1\tZ2\n"          // a tab between words
                   "  N4 X100 (50% \xEF\xEE\xE4\xE0\xF7\xE8)\r\n"  // "%" in a comment
@@ -81,14 +81,14 @@ TEST_F(CheckCommand, WarningsAloneLeaveTheTextParsedAndExitZero) {
 TEST_F(CheckCommand, Utf8FileIsToldAsSuch) {
     // A byte-order mark, a UTF-8 comment, and Cyrillic Х typed for X, all in UTF-8.
     const std::string file = writeFile(
-        "utf8.txt", "\xEF\xBB\xBF%1\r\nN1 X1 (\xD0\xA0\xD0\xB5\xD0\xB7)\r\nN2 \xD0\xA5\x35\r\n");
+        "utf8.txt", "\xEF\xBB\xBF%1\r\nN1 X1(\xD0\xA0\xD0\xB5\xD0\xB7)\r\nN2 \xD0\xA5\x35\r\n");
     const RunResult run = runTool({"check", file});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, file +
                            ":1:1: warning: a UTF-8 byte-order mark at the start of the text: "
                            "program text files are Windows-1251\n" +
                            file +
-                           ":2:7: warning: a comment in UTF-8: it reads as other letters in "
+                           ":2:6: warning: a comment in UTF-8: it reads as other letters in "
                            "Windows-1251\n" +
                            file +
                            ":3:4: error: UTF-8 text (\"Х\" in UTF-8): program text files are "

@@ -164,5 +164,41 @@ TEST_F(PutCommand, LeavesAnImageThatAWindowHoldsOpenAsItIs) {
     EXPECT_EQ(runTool({"put", path("c.zmu"), "105", path("A.TXT")}).exitCode, 0);
 }
 
+// Text that parses, but not as it reads, reaches the zone only with --force or -f; the warnings
+// are told as 'check' tells them, and the image stays byte for byte as it was.
+TEST_F(PutCommand, TextWithWarningsIsRefusedWithoutForce) {
+    writeImage("c.zmu", imageWithOwnWords());
+    const std::string before = readFile("c.zmu");
+    const std::string text = writeFile("SLIP.TXT", "N0 T1 (ROUGH)\r\nN1 T1S800\r\n");
+    const RunResult refused = runTool({"put", path("c.zmu"), "105", text});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              text +
+                  ":1:6: warning: a space before \"(\" adds an empty frame 1; write \"T1(...\" "
+                  "to keep the frame numbers\n" +
+                  text +
+                  ":2:1: warning: \"N1\" is a frame already written: this line's frames go to "
+                  "frame 2 and on; N numbers frames, not lines, and never goes back\n" +
+                  text +
+                  ":2:4: warning: \"T1S800\" is one frame: put a space between words, \"T1 "
+                  "S800\"\n" +
+                  "zmutool: " + text +
+                  ": has 3 warnings (1 space before a comment, 1 frame number already passed, 1 "
+                  "words run together); " +
+                  path("c.zmu") + " left as it is (--force writes the zone all the same)\n");
+    EXPECT_EQ(readFile("c.zmu"), before);
+
+    for (const char* force : {"--force", "-f"}) {
+        writeImage("c.zmu", imageWithOwnWords());
+        const RunResult forced = runTool({"put", force, path("c.zmu"), "105", text});
+        EXPECT_EQ(forced.exitCode, 0) << forced.err;
+        const auto zone = readImage("c.zmu").zone(4);
+        EXPECT_EQ(zone[0], 0x0600);  // T1 chained to the empty frame the space made
+        EXPECT_EQ(zone[2], 0x8000);
+        EXPECT_EQ(zone[4], 0x8701);  // T1S800: one P frame
+        EXPECT_EQ(zone[5], 0x0800);
+    }
+}
+
 }  // namespace
 }  // namespace zmu::tool::testing

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "codec/cp1251.h"
+#include "codec/program_diagnostics.h"
 #include "codec/program_parse.h"
 #include "session/report_lines.h"
 #include "storage/buffers.h"
@@ -38,11 +39,12 @@ std::string lostBytesText(std::string_view imageBytes, std::size_t keptBytes) {
 
 int runPut(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec known{{"--force"}, {"--name"}};
+    const OptionSpec known{{"--force", "-f"}, {"--name"}};
     const auto parsed = commandArguments("put", args, known, 3, io, exitCode);
     if (!parsed) {
         return exitCode;
     }
+    const bool force = parsed->has("--force") || parsed->has("-f");
     const std::string& imagePath = parsed->positional[0];
     const std::string& textPath = parsed->positional[2];
     const std::optional<int> zone = zoneArgument("put", parsed->positional[1], io);
@@ -85,7 +87,7 @@ int runPut(const Args& args, Io io) {
     // The file is rewritten whole: anything after the data other than a listing would be lost.
     const std::size_t keptBytes = read->otherBytesStart;
     if (keptBytes < imageBytes.size()) {
-        if (!parsed->has("--force")) {
+        if (!force) {
             return reportError(io, kExitUsageOrFile, imagePath,
                                "holds " + lostBytesText(imageBytes, keptBytes) +
                                    "; rewriting it would lose them, so it is left as it is "
@@ -99,10 +101,13 @@ int runPut(const Args& args, Io io) {
     }
 
     Buffers buffers;
-    const ProgramParse check = parseProgram(splitTextLines(*text), buffers.parse());
+    const std::vector<std::string> lines = splitTextLines(*text);
+    const ProgramParse check = parseProgram(lines, buffers.parse());
     for (const std::string& line : check.errorLines) {
         io.out << cp1251::toUtf8(line) << '\n';
     }
+    const std::vector<ProgramDiagnostic> diagnostics = checkProgramText(lines);
+    writeProgramDiagnostics(textPath, diagnostics, io);
     if (check.conversionError) {
         return reportError(
             io, kExitDataFault, inputName(textPath),
@@ -112,6 +117,14 @@ int runPut(const Args& args, Io io) {
         io.out << kSaveNotPossibleLine << '\n';
         return reportError(io, kExitDataFault, inputName(textPath),
                            "the program text does not parse; " + imagePath + " left as it is");
+    }
+
+    // Text that parses, but surely not as meant, goes to the cassette only when asked for.
+    const std::vector<WarningCount> warnings = countWarnings(diagnostics);
+    if (!warnings.empty() && !force) {
+        return reportError(io, kExitDataFault, textPath,
+                           "has " + warningSummary(warnings) + "; " + imagePath +
+                               " left as it is (--force writes the zone all the same)");
     }
 
     const auto zoneWords = image.zone(*zone);

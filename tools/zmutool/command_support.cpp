@@ -1,6 +1,8 @@
 #include "tools/zmutool/command_support.h"
 
+#include "codec/cp1251.h"
 #include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
 #include "tools/zmutool/help.h"
 #include "tools/zmutool/zone_label.h"
 
@@ -45,6 +47,35 @@ std::optional<int> zoneArgument(std::string_view command, const std::string& lab
         usageError(io, command, "zone '" + label + "' is not a zone label from 101 to 180");
     }
     return zone;
+}
+
+// "FILE:LINE:COLUMN: error: reason", as compilers write it, so that editors can jump there. The
+// column counts bytes from 1: in a Windows-1251 file a byte is a character. A bad text holds
+// thousands of them: they go out in one write, not in a few for each.
+void writeProgramDiagnostics(const std::string& textPath,
+                             const std::vector<ProgramDiagnostic>& found, Io io) {
+    const std::string file = isStandardStream(textPath) ? "<stdin>" : shown(textPath);
+    std::string text;
+    for (const ProgramDiagnostic& d : found) {
+        const bool error = d.severity == DiagnosticSeverity::Error;
+        if (!error && io.quiet) {
+            continue;
+        }
+        text += file + ':' + std::to_string(d.line + 1) + ':' + std::to_string(d.column + 1) +
+                (error ? ": error: " : ": warning: ") +
+                shown(cp1251::toUtf8(diagnosticMessage(d))) + '\n';
+    }
+    io.err.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string warningSummary(const std::vector<WarningCount>& counts) {
+    const std::size_t total = warningTotal(counts);
+    std::string summary = std::to_string(total) + (total == 1 ? " warning (" : " warnings (");
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        summary += (i == 0 ? "" : ", ") + std::to_string(counts[i].count) + " " +
+                   std::string(reasonName(counts[i].reason));
+    }
+    return summary + ")";
 }
 
 }  // namespace zmu::tool

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "codec/program_diagnostics.h"
 
 #include "tools/zmutool/arguments.h"
 #include "tools/zmutool/commands.h"
@@ -19,5 +22,14 @@ std::optional<ParsedArguments> commandArguments(std::string_view command, const 
 
 // The zone for a label; nullopt after a usage error line.
 std::optional<int> zoneArgument(std::string_view command, const std::string& label, Io io);
+
+// "FILE:LINE:COLUMN: error: reason" (or "warning"), one line each on standard error, as compilers
+// write them, so that editors can jump there. The column counts bytes from 1: in a Windows-1251
+// file a byte is a character.
+void writeProgramDiagnostics(const std::string& textPath,
+                             const std::vector<ProgramDiagnostic>& found, Io io);
+
+// "3 warnings (2 words run together, 1 flag standing apart)".
+std::string warningSummary(const std::vector<WarningCount>& counts);
 
 }  // namespace zmu::tool

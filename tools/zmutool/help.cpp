@@ -73,7 +73,12 @@ where, one line for each error and warning, as compilers do:
 LINE and COLUMN count from 1, COLUMN in bytes of the line as the file holds it.
 Warnings are lines that parse, but surely not as meant: "X 2000" (X gets 0),
 "N 10" (the frame number is lost), a "%" in a comment (the line is skipped),
-a UTF-8 comment or byte-order mark. They leave the exit status alone.
+a UTF-8 comment or byte-order mark, a space before the opening bracket of a
+comment (an empty frame), words run together ("T1S800" is one frame), words
+after the closing bracket of a comment, a frame number already passed, a "*"
+or a flag standing apart, digits without a letter, a value past the 24-bit
+field, the note of a zone read whose sentence view is not exact. They leave
+the exit status alone; 'put' refuses them without --force.
 
 Exits 0 when the text parses and 1 when it does not, also for a frame number
 that is not an integer. A file larger than 1 MiB, or one holding a zero byte or
@@ -90,9 +95,12 @@ Writes the program text of FILE into the zone as the window's zone write does:
 the frames, their checksum and the zone's fixed words; the zone's other words
 keep their values. Then names the zone in the catalog and rewrites the listing.
 When the text does not parse, prints its error lines, exits 1 and leaves the
-image as it was. The image is replaced whole, never left half written. FILE
-must be program text (see 'zmutool check --help'); "-" reads it from standard
-input, and the zone is then named only by --name. An image file that holds
+image as it was. Errors and warnings are told on standard error as 'zmutool
+check' tells them; text with warnings (it parses, but surely not as meant) is
+refused the same way unless --force is given. The image is replaced whole,
+never left half written. FILE must be program text (see 'zmutool check
+--help'); "-" reads it from standard input, and the zone is then named only by
+--name. An image file that holds
 anything after its data and listing (a second image, notes) is left as it is,
 since rewriting it would lose that.
 
@@ -103,8 +111,8 @@ Options:
                  as the window takes.
                  Without it the name is FILE's name less its folder and its
                  last 4 characters (VAL12.TXT gives VAL12).
-  -f, --force    rewrite an image that holds more after its listing, dropping
-                 what follows it
+  -f, --force    write text that has warnings, and rewrite an image that holds
+                 more after its listing, dropping what follows it
 )";
 
 constexpr std::string_view kNewHelp =
