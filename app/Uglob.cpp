@@ -295,6 +295,7 @@ void TForm1::wireControls() {
     });
     TAB->viewport()->installEventFilter(this);
     TAB->installEventFilter(this);
+    wireCompareCommands();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -669,6 +670,7 @@ void TForm1::showNames() {
     for (int zone = 0; zone < kZoneCount; ++zone) {
         TAB->item(rowOfZone(zone), 1)->setText(fromCp1251(names[static_cast<std::size_t>(zone)]));
     }
+    showZoneStates();
 }
 
 void TForm1::takeSelectedZone() {

@@ -170,6 +170,7 @@ void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<Resto
             if (restore.status != LinkStatus::Ok) {
                 ShowLinkError(restore.status);
             }
+            showWholeCassetteCheck(restore.check);
         });
 }
 
@@ -189,6 +190,7 @@ void TForm1::btnALLcleaClick() {
                  if (format.status != LinkStatus::Ok) {
                      ShowLinkError(format.status);
                  }
+                 showWholeCassetteCheck(format.check);
              });
 }
 

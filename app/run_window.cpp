@@ -135,7 +135,8 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         SteadyLinkClock linkClock;
         TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
                                         rememberLastUsedFolder, offline, lastTextPixelSize(),
-                                        rememberTextPixelSize});
+                                        rememberTextPixelSize, lastReadBackWholeCassette(),
+                                        rememberReadBackWholeCassette});
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {

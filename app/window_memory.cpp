@@ -10,6 +10,7 @@ namespace {
 
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kTextPixelSizeKey = QStringLiteral("editor/textPixelSize");
+const QString kReadBackWholeCassetteKey = QStringLiteral("cassette/readBackWholeCassette");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -38,6 +39,14 @@ int lastTextPixelSize() {
 
 void rememberTextPixelSize(int pixelSize) {
     settings().setValue(kTextPixelSizeKey, pixelSize);
+}
+
+bool lastReadBackWholeCassette() {
+    return settings().value(kReadBackWholeCassetteKey, false).toBool();
+}
+
+void rememberReadBackWholeCassette(bool readBack) {
+    settings().setValue(kReadBackWholeCassetteKey, readBack);
 }
 
 }  // namespace zmu

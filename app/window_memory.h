@@ -14,4 +14,8 @@ void rememberLastUsedFolder(const QString& folder);
 int lastTextPixelSize();
 void rememberTextPixelSize(int pixelSize);
 
+// Whether a restore and a format read the whole cassette back, as last chosen; false at first.
+bool lastReadBackWholeCassette();
+void rememberReadBackWholeCassette(bool readBack);
+
 }  // namespace zmu

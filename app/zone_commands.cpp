@@ -128,6 +128,7 @@ void TForm1::btnKwrClick() {
             return controller_.writeZone(program, *prompt, reporter);
         },
         [this](const ZoneWriteResult& write) {
+            showZoneWriteCheck(write);
             mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
             if (write.step == ZoneWriteStep::ZoneWritten) {
                 unsavedEdits_ = false;  // the text is in the zone now

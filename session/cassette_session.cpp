@@ -140,6 +140,9 @@ ZoneVerify CassetteSession::verifyZoneWrite(int zone, CommandReporter& reporter)
     if (verify.status == LinkStatus::Ok) {
         verify.mismatch = compareZoneBytes(
             zone, sent, std::span<const std::uint8_t>(buffers_.transferBytes(), kZoneImageBytes));
+        reporter.appendLine(verify.mismatch.empty() ? std::string(kVerifiedLine)
+                                                    : std::string(kVerifyFailedPrefix) +
+                                                          describeZoneMismatch(verify.mismatch));
     }
     return verify;
 }

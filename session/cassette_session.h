@@ -189,7 +189,7 @@ class CassetteSession {
     // The cassette read back and compared with the zones and the catalog blocks sent.
     LinkStatus checkWholeCassette(const std::function<const std::uint8_t*(int zone)>& sentZone,
                                   const std::uint8_t* sentCatalog, CommandProgress& progress,
-                                  std::optional<WriteCheck>& check);
+                                  CommandReporter& reporter, std::optional<WriteCheck>& check);
 
     Buffers buffers_;
     Uusb link_;

@@ -24,6 +24,23 @@ std::string zonesOnly(const CassetteImage& image, int zones) {
     return std::string(bytes, static_cast<std::size_t>(zones) * kZoneImageBytes);
 }
 
+// The read-back's lines: all as sent, or what is not.
+void reportWriteCheck(const WriteCheck& check, CommandReporter& reporter) {
+    if (check.clean()) {
+        reporter.appendLine(kVerifiedLine);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const ZoneMismatch& zone : check.zones) {
+        lines.push_back(std::string(kVerifyFailedPrefix) + describeZoneMismatch(zone));
+    }
+    if (!check.catalogBlocks.empty()) {
+        lines.push_back(std::string(kVerifyFailedPrefix) + "catalog: blocks " +
+                        numberRanges(check.catalogBlocks));
+    }
+    reporter.appendLines(std::move(lines));
+}
+
 }  // namespace
 
 LinkStatus CassetteSession::readWholeCassette(CassetteImage& image, CommandProgress& progress,
@@ -52,7 +69,7 @@ LinkStatus CassetteSession::readWholeCassette(CassetteImage& image, CommandProgr
 
 LinkStatus CassetteSession::checkWholeCassette(
     const std::function<const std::uint8_t*(int zone)>& sentZone, const std::uint8_t* sentCatalog,
-    CommandProgress& progress, std::optional<WriteCheck>& check) {
+    CommandProgress& progress, CommandReporter& reporter, std::optional<WriteCheck>& check) {
     CassetteImage readBack;
     int zonesRead = 0;
     const LinkStatus status = readWholeCassette(readBack, progress, zonesRead, {});
@@ -72,6 +89,7 @@ LinkStatus CassetteSession::checkWholeCassette(
     found.catalogBlocks = differingBlocks(
         std::span<const std::uint8_t>(sentCatalog, kCatalogBytes),
         std::span<const std::uint8_t>(readBack.catalogArea().data(), kCatalogBytes));
+    reportWriteCheck(found, reporter);
     check = std::move(found);
     return status;
 }
@@ -179,7 +197,7 @@ CassetteRestore CassetteSession::restoreCassette(const CassetteImage& image,
             [&image](int zone) {
                 return reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
             },
-            image.catalogArea().data(), progress, restore.check);
+            image.catalogArea().data(), progress, reporter, restore.check);
     }
     return restore;
 }
@@ -218,7 +236,7 @@ CassetteFormat CassetteSession::formatCassette(CommandReporter& reporter, ReadBa
         const std::vector<std::uint8_t> catalog(buffers_.transferBytes(),
                                                 buffers_.transferBytes() + kCatalogBytes);
         format.status = checkWholeCassette([&emptyZone](int) { return emptyZone.data(); },
-                                           catalog.data(), progress, format.check);
+                                           catalog.data(), progress, reporter, format.check);
         // "O.K." only for a cassette found as it was written.
         if (format.status != LinkStatus::Ok || !format.check->clean()) {
             return format;

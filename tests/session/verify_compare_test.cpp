@@ -65,7 +65,9 @@ TEST(ZoneWriteReadBack, AWrongByteStoredFailsTheWriteAndNamesItsBlockAndFrame) {
         // A zone that does not hold what was sent gets no name and no success line.
         EXPECT_EQ(prompt.asked, 0);
         EXPECT_EQ(catalogBytes(rig.adapter), catalogBefore);
-        EXPECT_TRUE(rig.text.lines.empty() || rig.text.lines.back() != kOkLine);
+        ASSERT_FALSE(rig.text.lines.empty());
+        EXPECT_EQ(rig.text.lines.back(),
+                  std::string(kVerifyFailedPrefix) + describeZoneMismatch(write.verify->mismatch));
     }
 }
 
@@ -80,6 +82,8 @@ TEST(ZoneWriteReadBack, AZoneReadBackAsSentIsVerifiedAndTheWriteGoesOn) {
     ASSERT_TRUE(write.verify.has_value());
     EXPECT_TRUE(write.verify->verified());
     EXPECT_EQ(prompt.asked, 1);
+    ASSERT_GE(rig.text.lines.size(), 2u);
+    EXPECT_EQ(rig.text.lines[rig.text.lines.size() - 2], kVerifiedLine);
     EXPECT_EQ(rig.text.lines.back(), kOkLine);
     // The kept words' block, then the whole zone read back.
     const std::vector<int> fetched = fetchedBlocks(rig.adapter);
