@@ -7,6 +7,7 @@
 #include "storage/cassette_diff.h"
 #include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
+#include "tools/zmutool/diff_report.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
 #include "tools/zmutool/zone_label.h"
@@ -41,6 +42,40 @@ std::string zoneLine(const ZoneDifference& difference, const ZoneNames& firstNam
 
 }  // namespace
 
+int reportCassetteDiff(const CassetteImage& first, const std::string& firstName,
+                       const CassetteImage& second, const std::string& secondName, Io io) {
+    const CassetteDiff diff = compareCassettes(first, second);
+    if (diff.same()) {
+        return kExitOk;
+    }
+    const ZoneNames firstNames = first.names();
+    const ZoneNames secondNames = second.names();
+    for (const ZoneDifference& difference : diff.zones) {
+        io.out << zoneLine(difference, firstNames, secondNames) << '\n';
+    }
+    if (diff.catalogOnly) {
+        io.out << "catalog: the bytes beside the names differ\n";
+    }
+    for (const ZoneDifference& difference : diff.zones) {
+        if (difference.program == ProgramChange::None) {
+            continue;
+        }
+        const std::vector<std::string> lines = unifiedDiff(
+            decodeZone(first.zone(difference.zone), kZoneFrames, 0, DecodeView::Sentences),
+            decodeZone(second.zone(difference.zone), kZoneFrames, 0, DecodeView::Sentences),
+            firstName + ":" + labelOfZone(difference.zone),
+            secondName + ":" + labelOfZone(difference.zone));
+        for (const std::string& line : lines) {
+            io.out << line << '\n';
+        }
+    }
+    io.out.flush();
+    if (!io.out) {
+        return reportError(io, kExitUsageOrFile, "standard output", "cannot be written");
+    }
+    return kExitDataFault;
+}
+
 int runDiff(const Args& args, Io io) {
     int exitCode = kExitOk;
     const auto parsed = commandArguments("diff", args, {}, 2, io, exitCode);
@@ -57,36 +92,7 @@ int runDiff(const Args& args, Io io) {
     if (!second) {
         return kExitUsageOrFile;
     }
-    const CassetteDiff diff = compareCassettes(*first->image, *second->image);
-    if (diff.same()) {
-        return kExitOk;
-    }
-    const ZoneNames firstNames = first->image->names();
-    const ZoneNames secondNames = second->image->names();
-    for (const ZoneDifference& difference : diff.zones) {
-        io.out << zoneLine(difference, firstNames, secondNames) << '\n';
-    }
-    if (diff.catalogOnly) {
-        io.out << "catalog: the bytes beside the names differ\n";
-    }
-    for (const ZoneDifference& difference : diff.zones) {
-        if (difference.program == ProgramChange::None) {
-            continue;
-        }
-        const std::vector<std::string> lines = unifiedDiff(
-            decodeZone(first->image->zone(difference.zone), kZoneFrames, 0, DecodeView::Sentences),
-            decodeZone(second->image->zone(difference.zone), kZoneFrames, 0, DecodeView::Sentences),
-            firstPath + ":" + labelOfZone(difference.zone),
-            secondPath + ":" + labelOfZone(difference.zone));
-        for (const std::string& line : lines) {
-            io.out << line << '\n';
-        }
-    }
-    io.out.flush();
-    if (!io.out) {
-        return reportError(io, kExitUsageOrFile, "standard output", "cannot be written");
-    }
-    return kExitDataFault;
+    return reportCassetteDiff(*first->image, firstPath, *second->image, secondPath, io);
 }
 
 }  // namespace zmu::tool
