@@ -335,6 +335,7 @@ void TForm1::wireControls() {
     });
     TAB->viewport()->installEventFilter(this);
     TAB->installEventFilter(this);
+    wireCompareCommands();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -779,9 +780,8 @@ void TForm1::showNames() {
         const QString name = fromCp1251(names[static_cast<std::size_t>(zone)]);
         QTableWidgetItem* item = TAB->item(rowOfZone(zone), 1);
         item->setText(name);
-        // The whole name, also where the column cuts it; plain text, never taken for markup.
-        item->setToolTip(name.isEmpty() ? QString() : Qt::convertFromPlainText(name));
     }
+    showZoneStates();  // and the tooltips with the whole names
 }
 
 void TForm1::takeSelectedZone() {

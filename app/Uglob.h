@@ -20,7 +20,9 @@
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
 
+class QAction;
 class QCheckBox;
+class QListWidget;
 class QCloseEvent;
 class QResizeEvent;
 class QEvent;
@@ -67,6 +69,10 @@ struct WindowEnvironment {
     // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
     // empty when it could. The USB indicator's tooltip says it while it lasts.
     std::function<std::string()> adapterRefusal = {};
+    // Whether a restore and a format read the whole cassette back, as chosen last, and where a
+    // new choice is kept for the next run.
+    bool readBackWholeCassette = false;
+    std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.
@@ -116,6 +122,10 @@ class TForm1 : public QWidget, private CommandReporter {
     QLabel* demoLine = nullptr;  // only in the demo: says the cassette is emulated
     FileDialogState OpenD;
     FileDialogState SaveD;
+    // The zone list's context menu: comparisons, and the read-back of whole-cassette writes.
+    QAction* actCompareImage = nullptr;           // "actCompareImage"
+    QAction* actCompareFile = nullptr;            // "actCompareFile"
+    QAction* actReadBackWholeCassette = nullptr;  // "actReadBackWholeCassette", checkable
 
     // Handlers.
     void exitClick();
@@ -132,6 +142,10 @@ class TForm1 : public QWidget, private CommandReporter {
     void btnALLrdClick();
     void btnALLwrClick();
     void btnALLcleaClick();
+    // Reads the whole cassette and shows zone by zone how an image file differs from it.
+    void compareWithImageClick();
+    // Shows how the text area's program differs from a text file.
+    void compareWithFileClick();
 
     // Reads the zone names from the cassette into the zone list on the worker; a failure is
     // shown. andThen runs on the window's thread once the list shows them. Started while the
@@ -243,6 +257,17 @@ class TForm1 : public QWidget, private CommandReporter {
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);
+    // Read-back and comparison (compare_commands.cpp).
+    void wireCompareCommands();
+    void showCompareMenu(const QPoint& position);
+    void showZoneWriteCheck(const ZoneWriteResult& write);
+    // After a restore or a format: the read-back's line, and a failure told in a box.
+    void showWholeCassetteCheck(const std::optional<WriteCheck>& check);
+    QString zoneMismatchText(const ZoneMismatch& mismatch) const;
+    void showCompareResults(const QString& fileName, const std::shared_ptr<ImageCompare>& compare);
+    void showZoneDiff(const QString& fileName, const ImageCompare& compare, int zone);
+    // Marks each zone's row by what it holds, when that is known.
+    void showZoneStates();
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
@@ -303,6 +328,7 @@ class TForm1 : public QWidget, private CommandReporter {
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
     std::optional<PendingClick> pendingClick_;
     unsigned clickTickets_ = 0;
+    QPointer<QWidget> compareResults_;  // the last comparison's zone list, while open
 };
 
 }  // namespace zmu

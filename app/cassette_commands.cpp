@@ -200,6 +200,7 @@ void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<Resto
             if (restore.status != LinkStatus::Ok) {
                 ShowLinkError(restore.status);
             }
+            showWholeCassetteCheck(restore.check);
         });
 }
 
@@ -221,6 +222,7 @@ void TForm1::btnALLcleaClick() {
                  if (format.status != LinkStatus::Ok) {
                      ShowLinkError(format.status);
                  }
+                 showWholeCassetteCheck(format.check);
              });
 }
 

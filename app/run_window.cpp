@@ -145,10 +145,11 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
-        TForm1 window(WindowEnvironment{*hid, dialogs, clock, linkClock, lastUsedFolder(),
-                                        rememberLastUsedFolder, offline, lastTextPixelSize(),
-                                        rememberTextPixelSize, russian, rememberLanguageRussian,
-                                        program.demo && !offline, adapterRefusal});
+        TForm1 window(WindowEnvironment{
+            *hid, dialogs, clock, linkClock, lastUsedFolder(), rememberLastUsedFolder, offline,
+            lastTextPixelSize(), rememberTextPixelSize, russian, rememberLanguageRussian,
+            program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
+            rememberReadBackWholeCassette});
         // A signal to end closes the window as its Exit button does.
         const CloseOnSignal closeOnSignal([&window] { window.close(); });
         window.show();

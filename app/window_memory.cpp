@@ -13,6 +13,7 @@ const QString kTextPixelSizeKey = QStringLiteral("editor/textPixelSize");
 const QString kLanguageKey = QStringLiteral("window/language");
 const QString kRussian = QStringLiteral("ru");
 const QString kEnglish = QStringLiteral("en");
+const QString kReadBackWholeCassetteKey = QStringLiteral("cassette/readBackWholeCassette");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -49,6 +50,14 @@ bool lastLanguageRussian() {
 
 void rememberLanguageRussian(bool russian) {
     settings().setValue(kLanguageKey, russian ? kRussian : kEnglish);
+}
+
+bool lastReadBackWholeCassette() {
+    return settings().value(kReadBackWholeCassetteKey, false).toBool();
+}
+
+void rememberReadBackWholeCassette(bool readBack) {
+    settings().setValue(kReadBackWholeCassetteKey, readBack);
 }
 
 }  // namespace zmu

@@ -17,5 +17,8 @@ void rememberTextPixelSize(int pixelSize);
 // Whether the operator last chose the Russian captions; false when no choice was kept.
 bool lastLanguageRussian();
 void rememberLanguageRussian(bool russian);
+// Whether a restore and a format read the whole cassette back, as last chosen; false at first.
+bool lastReadBackWholeCassette();
+void rememberReadBackWholeCassette(bool readBack);
 
 }  // namespace zmu

@@ -17,7 +17,7 @@ bool TForm1::writeDespiteWarnings() {
     if (counts.empty() || hasErrors) {
         return true;
     }
-    const TextLanguage language = langFlag == 1 ? TextLanguage::Russian : TextLanguage::English;
+    const TextLanguage language = russianShown() ? TextLanguage::Russian : TextLanguage::English;
     return env_.dialogs.askYesNo(this, applicationTitle(), warningsQuestion(counts, language));
 }
 

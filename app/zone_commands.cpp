@@ -194,6 +194,7 @@ void TForm1::btnKwrClick() {
             if (write.declined) {
                 return;
             }
+            showZoneWriteCheck(write);
             mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
             if (write.step == ZoneWriteStep::ZoneWritten) {
                 unsavedEdits_ = false;  // the text is in the zone now

@@ -34,6 +34,7 @@ class EmulatedCassette final : public CassetteBlocks {
     std::unordered_map<std::uint16_t, Block> blocks;
     bool present = true;
     std::vector<std::uint16_t> failingWriteBlocks;
+    std::map<std::uint16_t, int> wrongByteBlocks;  // block -> offset of the byte stored inverted
     std::vector<std::uint16_t> committed;
     bool logging = true;
 
@@ -47,7 +48,10 @@ class EmulatedCassette final : public CassetteBlocks {
             failingWriteBlocks.end()) {
             return false;
         }
-        blocks[block] = bytes;
+        Block& stored = blocks[block] = bytes;
+        if (const auto wrong = wrongByteBlocks.find(block); wrong != wrongByteBlocks.end()) {
+            stored[static_cast<std::size_t>(wrong->second)] ^= 0xFF;
+        }
         if (logging) {
             committed.push_back(block);
         }
@@ -351,6 +355,9 @@ void AdapterEmulator::setBusyForever(bool neverDone) {
 }
 void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
     impl_->cassette.failingWriteBlocks.push_back(block);
+}
+void AdapterEmulator::storeWrongByteAtBlock(std::uint16_t block, int byteOffset) {
+    impl_->cassette.wrongByteBlocks[block] = byteOffset % 256;
 }
 void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
     impl_->hook = std::move(hook);

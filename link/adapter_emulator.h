@@ -85,6 +85,9 @@ class AdapterEmulator final : public HidBackend {
     void setBusyForever(bool neverDone);  // commits never finish
     void failWriteAtBlock(
         std::uint16_t block);  // a commit of this block sets bit 2 and writes nothing
+    // A commit of this block reports success but stores the byte at byteOffset inverted, as a
+    // failing cassette might; every later read of the block shows the wrong byte.
+    void storeWrongByteAtBlock(std::uint16_t block, int byteOffset = 0);
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
 

@@ -26,6 +26,14 @@ class CassetteController::Running {
     std::atomic<bool>& running_;
 };
 
+ZoneStates zoneStatesOf(const CassetteImage& image) {
+    ZoneStates states{};
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        states[static_cast<std::size_t>(zone)] = zoneState(image.zone(zone));
+    }
+    return states;
+}
+
 CassetteController::CassetteController(HidBackend& hid, LinkClock& clock)
     : today([] {
           return std::chrono::year_month_day(
@@ -90,6 +98,7 @@ void CassetteController::showNames(const std::optional<ZoneNames>& names) {
     // The names must not be taken for the cassette's: they are read again when the cassette is
     // next found ready, or before anything writes the catalog.
     names_.fill("?");
+    zoneStates_.reset();
     session_.forgetLinkState();
 }
 
@@ -130,7 +139,12 @@ std::string CassetteController::askZoneName(ZoneNamePrompt& prompt) {
 
 LinkTick CassetteController::tick() {
     const Running running(running_);
-    return session_.tick();
+    const LinkTick tick = session_.tick();
+    if (tick.cassetteBecameReady) {
+        // Maybe another cassette: what was known of the zones is no longer.
+        zoneStates_.reset();
+    }
+    return tick;
 }
 
 CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
@@ -168,6 +182,21 @@ ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& pr
     if (write.step != ZoneWriteStep::ZoneWritten) {
         return result;
     }
+    if (zoneWriteReadBack_ == ReadBack::Verify) {
+        result.verify = session_.verifyZoneWrite(zone, reporter);
+        if (!result.verify->verified()) {
+            // The cassette does not hold what was sent: no name is given to it.
+            result.step = ZoneWriteStep::ZoneNotVerified;
+            result.status = result.verify->status;
+            if (zoneStates_) {
+                zoneStates_->at(static_cast<std::size_t>(zone)) = ZoneState::ChecksumMismatch;
+            }
+            return result;
+        }
+    }
+    if (zoneStates_) {
+        zoneStates_->at(static_cast<std::size_t>(zone)) = ZoneState::Ok;
+    }
     // The zone's data are on the cassette; its name goes there with the catalog.
     names_[static_cast<std::size_t>(zone)] = cp1251::fromUtf8(askZoneName(prompt));
     // The next write offers the zone's own name unless a file is chosen again.
@@ -202,7 +231,11 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
     if (namesFailure.status != LinkStatus::Ok) {
         return std::nullopt;
     }
-    return session_.saveCassette(path, names_, reporter);
+    CassetteSave save = session_.saveCassette(path, names_, reporter);
+    if (save.image) {
+        zoneStates_ = zoneStatesOf(*save.image);
+    }
+    return save;
 }
 
 RestorePlan CassetteController::planRestore(const std::string& path) {
@@ -219,20 +252,47 @@ RestorePlan CassetteController::planRestore(const std::string& path) {
 CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
                                                     CommandReporter& reporter) {
     const Running running(running_);
-    CassetteRestore restore = session_.restoreCassette(image, reporter);
+    CassetteRestore restore = session_.restoreCassette(image, reporter, wholeCassetteReadBack_);
     if (restore.catalogReached) {
         showNames(restore.names);
+    }
+    if (restore.catalogReached && restore.status == LinkStatus::Ok &&
+        (!restore.check || restore.check->clean())) {
+        zoneStates_ = zoneStatesOf(image);
+    } else {
+        zoneStates_.reset();
     }
     return restore;
 }
 
 CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
     const Running running(running_);
-    CassetteFormat format = session_.formatCassette(reporter);
+    CassetteFormat format = session_.formatCassette(reporter, wholeCassetteReadBack_);
     if (format.catalogReached) {
         showNames(format.names);
     }
+    if (format.catalogReached && format.status == LinkStatus::Ok &&
+        (!format.check || format.check->clean())) {
+        zoneStates_ = zoneStatesOf(CassetteImage::formatted());
+    } else {
+        zoneStates_.reset();
+    }
     return format;
+}
+
+ImageCompare CassetteController::compareWithImage(const std::string& path,
+                                                  CommandReporter& reporter) {
+    const Running running(running_);
+    ImageCompare result;
+    result.read = CassetteSession::readCassetteImage(path);
+    if (!result.read.image) {
+        return result;
+    }
+    result.compare = session_.compareCassette(*result.read.image, reporter);
+    if (result.compare->cassette) {
+        zoneStates_ = zoneStatesOf(*result.compare->cassette);
+    }
+    return result;
 }
 
 }  // namespace zmu

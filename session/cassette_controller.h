@@ -7,6 +7,7 @@
 // changed only by the commands; read it between commands.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "session/cassette_session.h"
 #include "session/image_review.h"
+#include "storage/zone_state.h"
 
 namespace zmu {
 
@@ -64,8 +66,21 @@ struct ZoneWriteResult {
     // The operator answered No to the overwrite question (step Declined): nothing was written.
     bool declined = false;
     // The failure that stopped the write: before the zone (step LinkNotReady, or the names could
-    // not be read), in the zone (ZoneNotWritten) or in the catalog (ZoneWritten).
+    // not be read), in the zone (ZoneNotWritten), in its read-back (ZoneNotVerified) or in the
+    // catalog (ZoneWritten).
     LinkStatus status = LinkStatus::Ok;
+    // When the zone was read back after the write: what it holds otherwise than was sent.
+    std::optional<ZoneVerify> verify;
+};
+
+// What each zone holds, as last read or written whole.
+using ZoneStates = std::array<ZoneState, kZoneCount>;
+ZoneStates zoneStatesOf(const CassetteImage& image);
+
+// An image file compared with the cassette read whole.
+struct ImageCompare {
+    ImageRead read;                          // the image file, read first
+    std::optional<CassetteCompare> compare;  // when the file was an image
 };
 
 // A restore's image and what looks wrong about it, for the question the operator confirms.
@@ -91,6 +106,18 @@ class CassetteController {
     // The text file chosen last (a program file loaded or an image restored); a zone write offers
     // its name and forgets it.
     const std::string& chosenFile() const { return chosenFile_; }
+    // What each zone holds, when the whole cassette was read or written since it was inserted
+    // (kept up to date by the zone writes); nullopt when not known.
+    const std::optional<ZoneStates>& zoneStates() const { return zoneStates_; }
+    // The zones as an image file holds them, for a cassette that is that file.
+    void takeZoneStatesFrom(const CassetteImage& image) { zoneStates_ = zoneStatesOf(image); }
+
+    // --- Settings -----------------------------------------------------------------------------
+    // A zone write reads the zone back and compares it (ReadBack::Verify unless changed).
+    void setZoneWriteReadBack(ReadBack readBack) { zoneWriteReadBack_ = readBack; }
+    // A restore and a format read the whole cassette back (ReadBack::No unless changed).
+    void setWholeCassetteReadBack(ReadBack readBack) { wholeCassetteReadBack_ = readBack; }
+    ReadBack wholeCassetteReadBack() const { return wholeCassetteReadBack_; }
 
     // --- Rules --------------------------------------------------------------------------------
     // The name a zone write offers for the current zone (UTF-8): the chosen file's name, else the
@@ -130,6 +157,9 @@ class CassetteController {
     RestorePlan planRestore(const std::string& path);
     CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
     CassetteFormat formatCassette(CommandReporter& reporter);
+    // Reads the image file, then the whole cassette as a save does (no file is written), and
+    // compares them.
+    ImageCompare compareWithImage(const std::string& path, CommandReporter& reporter);
 
   private:
     class Running;
@@ -143,6 +173,9 @@ class CassetteController {
     bool namesKnown_ = true;
     int currentZone_ = 0;
     std::string chosenFile_;
+    std::optional<ZoneStates> zoneStates_;
+    ReadBack zoneWriteReadBack_ = ReadBack::Verify;
+    ReadBack wholeCassetteReadBack_ = ReadBack::No;
     // Commands may run on any thread, one at a time.
     std::atomic<bool> running_ = false;
 };

@@ -145,4 +145,21 @@ LinkStatus CassetteSession::finishZoneWrite(const ZoneNames& names, CommandRepor
     return status;
 }
 
+ZoneVerify CassetteSession::verifyZoneWrite(int zone, CommandReporter& reporter) {
+    std::vector<std::uint8_t> sent(buffers_.transferBytes(),
+                                   buffers_.transferBytes() + kZoneImageBytes);
+    CommandProgress progress(reporter, kZoneBlocks);
+    ZoneVerify verify;
+    verify.status = failed(link_.ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
+                                            buffers_.transferBytes(), progress.forTransfer()));
+    if (verify.status == LinkStatus::Ok) {
+        verify.mismatch = compareZoneBytes(
+            zone, sent, std::span<const std::uint8_t>(buffers_.transferBytes(), kZoneImageBytes));
+        reporter.appendLine(verify.mismatch.empty() ? std::string(kVerifiedLine)
+                                                    : std::string(kVerifyFailedPrefix) +
+                                                          describeZoneMismatch(verify.mismatch));
+    }
+    return verify;
+}
+
 }  // namespace zmu

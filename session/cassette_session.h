@@ -20,8 +20,10 @@
 #include "link/link_monitor.h"
 #include "session/command_reporter.h"
 #include "storage/buffers.h"
+#include "storage/cassette_diff.h"
 #include "storage/cassette_image.h"
 #include "storage/catalog.h"
+#include "storage/written_check.h"
 
 namespace zmu {
 
@@ -32,8 +34,16 @@ struct CatalogRead {
 
 // How far a zone write got before it stopped (or ZoneWritten: the zone's data are on the cassette
 // and the name is to be asked). Declined: the zone image was ready, and the caller's confirmation
-// said no.
-enum class ZoneWriteStep { LinkNotReady, NotParsed, Declined, ZoneNotWritten, ZoneWritten };
+// said no. ZoneNotVerified: the zone was written, but reading it back failed or found it otherwise
+// than sent; the name is not asked and the catalog not written.
+enum class ZoneWriteStep {
+    LinkNotReady,
+    NotParsed,
+    Declined,
+    ZoneNotWritten,
+    ZoneNotVerified,
+    ZoneWritten
+};
 
 struct ZoneWrite {
     ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
@@ -50,22 +60,46 @@ struct CassetteSave {
     // "<target>.partial" (empty when not even that could be written or no zone was read).
     std::string partialPath;
     int zonesRead = 0;
-    std::string problem;  // when Refused: why, to follow the file's name
+    std::string problem;                 // when Refused: why, to follow the file's name
+    std::optional<CassetteImage> image;  // what was read, when the whole cassette was
 };
 
 // A restore or a format that got as far as the catalog leaves the cassette with names the zone
 // list must show: those written, or after a failed catalog write those read back, or nullopt
 // when they could not be read back (the cassette's names are then not known).
+// After a write that was read back (status Ok), what the cassette holds otherwise than was sent.
 struct CassetteRestore {
     LinkStatus status = LinkStatus::Ok;
     bool catalogReached = false;
     std::optional<ZoneNames> names;
+    std::optional<WriteCheck> check;  // when read back
 };
 
 struct CassetteFormat {
     LinkStatus status = LinkStatus::Ok;
     bool catalogReached = false;
     std::optional<ZoneNames> names;
+    std::optional<WriteCheck> check;  // when read back
+};
+
+// Whether a write reads back what it wrote and compares it.
+enum class ReadBack { No, Verify };
+
+// A zone written and read back: the status of the read, and when it was read, what differs.
+struct ZoneVerify {
+    LinkStatus status = LinkStatus::Ok;
+    ZoneMismatch mismatch;
+
+    bool verified() const { return status == LinkStatus::Ok && mismatch.empty(); }
+};
+
+// The cassette read whole and compared with an image: how the image differs from the cassette
+// (first the image, second the cassette), when the whole cassette was read.
+struct CassetteCompare {
+    LinkStatus status = LinkStatus::Ok;
+    int zonesRead = 0;
+    std::optional<CassetteImage> cassette;  // when status is Ok
+    CassetteDiff diff;
 };
 
 struct ImageRead {
@@ -118,6 +152,9 @@ class CassetteSession {
     // The zone write's end, once the name is chosen: the catalog with all names, then "% О. К."
     // when it was written.
     LinkStatus finishZoneWrite(const ZoneNames& names, CommandReporter& reporter);
+    // Right after writeZone reached ZoneWritten: reads the zone back and compares it with the
+    // image the write sent, which the transfer buffer still holds.
+    ZoneVerify verifyZoneWrite(int zone, CommandReporter& reporter);
 
     // --- Text files ----------------------------------------------------------------------------
     // Replaces the text with the file's lines and checks them: the parser's marks, then the load
@@ -135,8 +172,14 @@ class CassetteSession {
     // The image a restore would write: the file's first 330,280 bytes, once the file is found to
     // be an image (readCassetteImageFile).
     static ImageRead readCassetteImage(const std::string& path);
-    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
-    CassetteFormat formatCassette(CommandReporter& reporter);
+    // With ReadBack::Verify, once the catalog is written the whole cassette is read back and
+    // compared with what was sent (in the result's check).
+    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter,
+                                    ReadBack readBack = ReadBack::No);
+    CassetteFormat formatCassette(CommandReporter& reporter, ReadBack readBack = ReadBack::No);
+    // Reads every zone and the catalog as a save does, writes no file, and compares the image
+    // with what was read.
+    CassetteCompare compareCassette(const CassetteImage& image, CommandReporter& reporter);
 
   private:
     // Closes the handle after a lost link, then gives the status back.
@@ -147,6 +190,14 @@ class CassetteSession {
     LinkStatus readCatalogBlocks(ZoneNames& names, const BlockProgress& progress);
     // After a catalog write failed: the names as the cassette now holds them, if they can be read.
     std::optional<ZoneNames> namesAfterFailedCatalog();
+    // Every zone, then the catalog area, into image as a save reads them; zonesRead counts the
+    // zones read, and zoneRead is told of each.
+    LinkStatus readWholeCassette(CassetteImage& image, CommandProgress& progress, int& zonesRead,
+                                 const std::function<void(int zone)>& zoneRead);
+    // The cassette read back and compared with the zones and the catalog blocks sent.
+    LinkStatus checkWholeCassette(const std::function<const std::uint8_t*(int zone)>& sentZone,
+                                  const std::uint8_t* sentCatalog, CommandProgress& progress,
+                                  CommandReporter& reporter, std::optional<WriteCheck>& check);
 
     Buffers buffers_;
     Uusb link_;

@@ -20,6 +20,10 @@ inline constexpr std::string_view kSaveCassetteLine = "Save all ZMU to File";
 inline constexpr std::string_view kRestoreCassetteLine = "Restoring ZMU from a file";
 inline constexpr std::string_view kFormatCassetteLine = "Format ZMU";
 inline constexpr std::string_view kCatalogDoneLine = "Katalog - OK";
+// After a write read back: all as sent, or a line for each zone or the catalog that is not
+// ("% Verify FAILED: zone 105: blocks 2; frames 131").
+inline constexpr std::string_view kVerifiedLine = "% Verify - OK";
+inline constexpr std::string_view kVerifyFailedPrefix = "% Verify FAILED: ";
 
 namespace report_detail {
 

@@ -1,6 +1,7 @@
 // Saving the whole cassette to an image file, restoring it from one, and formatting it.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "layout/memory_map.h"
 #include "session/cassette_session.h"
@@ -23,7 +24,75 @@ std::string zonesOnly(const CassetteImage& image, int zones) {
     return std::string(bytes, static_cast<std::size_t>(zones) * kZoneImageBytes);
 }
 
+// The read-back's lines: all as sent, or what is not.
+void reportWriteCheck(const WriteCheck& check, CommandReporter& reporter) {
+    if (check.clean()) {
+        reporter.appendLine(kVerifiedLine);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const ZoneMismatch& zone : check.zones) {
+        lines.push_back(std::string(kVerifyFailedPrefix) + describeZoneMismatch(zone));
+    }
+    if (!check.catalogBlocks.empty()) {
+        lines.push_back(std::string(kVerifyFailedPrefix) + "catalog: blocks " +
+                        numberRanges(check.catalogBlocks));
+    }
+    reporter.appendLines(std::move(lines));
+}
+
 }  // namespace
+
+LinkStatus CassetteSession::readWholeCassette(CassetteImage& image, CommandProgress& progress,
+                                              int& zonesRead,
+                                              const std::function<void(int zone)>& zoneRead) {
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const LinkStatus status = link_.ReadBlocks(
+            zoneFirstBlock(zone), kZoneBlocks, buffers_.transferBytes(), progress.forTransfer());
+        if (status != LinkStatus::Ok) {
+            return status;
+        }
+        std::copy_n(buffers_.transfer().begin(), kZoneImageWords, image.zone(zone).begin());
+        zonesRead = zone + 1;
+        if (zoneRead) {
+            zoneRead(zone);
+        }
+    }
+    const LinkStatus catalog = link_.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks,
+                                                buffers_.transferBytes(), progress.forTransfer());
+    if (catalog == LinkStatus::Ok) {
+        // The block read zeroed the 40 bytes after the catalog; they go into the image with it.
+        std::copy_n(buffers_.transferBytes(), kCatalogAreaBytes, image.catalogArea().begin());
+    }
+    return catalog;
+}
+
+LinkStatus CassetteSession::checkWholeCassette(
+    const std::function<const std::uint8_t*(int zone)>& sentZone, const std::uint8_t* sentCatalog,
+    CommandProgress& progress, CommandReporter& reporter, std::optional<WriteCheck>& check) {
+    CassetteImage readBack;
+    int zonesRead = 0;
+    const LinkStatus status = readWholeCassette(readBack, progress, zonesRead, {});
+    if (status != LinkStatus::Ok) {
+        return failed(status);
+    }
+    WriteCheck found;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(readBack.zone(zone).data());
+        ZoneMismatch mismatch =
+            compareZoneBytes(zone, std::span<const std::uint8_t>(sentZone(zone), kZoneImageBytes),
+                             std::span<const std::uint8_t>(bytes, kZoneImageBytes));
+        if (!mismatch.empty()) {
+            found.zones.push_back(std::move(mismatch));
+        }
+    }
+    found.catalogBlocks = differingBlocks(
+        std::span<const std::uint8_t>(sentCatalog, kCatalogBytes),
+        std::span<const std::uint8_t>(readBack.catalogArea().data(), kCatalogBytes));
+    reportWriteCheck(found, reporter);
+    check = std::move(found);
+    return status;
+}
 
 CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNames& listingNames,
                                            CommandReporter& reporter) {
@@ -45,7 +114,10 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
     CommandProgress progress(reporter, kWholeCassetteBlocks);
 
     CassetteImage image;
-    const auto keepWhatWasRead = [&](LinkStatus status) {
+    const LinkStatus status = readWholeCassette(image, progress, save.zonesRead, [&](int zone) {
+        reporter.appendLine(std::to_string(zone + 1));
+    });
+    if (status != LinkStatus::Ok) {
         save.status = failed(status);
         // The file of that name stays as it was; the zones read may help to salvage a failing
         // cassette.
@@ -54,30 +126,28 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
             save.partialPath = path + ".partial";
         }
         return save;
-    };
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const LinkStatus status = link_.ReadBlocks(
-            zoneFirstBlock(zone), kZoneBlocks, buffers_.transferBytes(), progress.forTransfer());
-        if (status != LinkStatus::Ok) {
-            return keepWhatWasRead(status);
-        }
-        std::copy_n(buffers_.transfer().begin(), kZoneImageWords, image.zone(zone).begin());
-        save.zonesRead = zone + 1;
-        reporter.appendLine(std::to_string(zone + 1));
     }
-    const LinkStatus catalog = link_.ReadBlocks(kCatalogFirstBlock, kCatalogBlocks,
-                                                buffers_.transferBytes(), progress.forTransfer());
-    if (catalog != LinkStatus::Ok) {
-        return keepWhatWasRead(catalog);
-    }
-    // The block read zeroed the 40 bytes after the catalog; they go into the file with it.
-    std::copy_n(buffers_.transferBytes(), kCatalogAreaBytes, image.catalogArea().begin());
     if (!replaceFileAtomically(path, image.fileBytes(zmu::listingNames(listingNames)))) {
         save.file = FileOutcome::CannotWrite;
         return save;
     }
     reporter.appendLine(kCatalogDoneLine);
+    save.image = std::move(image);
     return save;
+}
+
+CassetteCompare CassetteSession::compareCassette(const CassetteImage& image,
+                                                 CommandReporter& reporter) {
+    CassetteCompare compare;
+    CommandProgress progress(reporter, kWholeCassetteBlocks);
+    CassetteImage cassette;
+    compare.status = failed(readWholeCassette(cassette, progress, compare.zonesRead, {}));
+    if (compare.status != LinkStatus::Ok) {
+        return compare;
+    }
+    compare.diff = compareCassettes(image, cassette);
+    compare.cassette = std::move(cassette);
+    return compare;
 }
 
 ImageRead CassetteSession::readCassetteImage(const std::string& path) {
@@ -90,11 +160,12 @@ ImageRead CassetteSession::readCassetteImage(const std::string& path) {
 }
 
 CassetteRestore CassetteSession::restoreCassette(const CassetteImage& image,
-                                                 CommandReporter& reporter) {
+                                                 CommandReporter& reporter, ReadBack readBack) {
     CassetteRestore restore;
     reporter.clearText();
     reporter.appendLine(kRestoreCassetteLine);
-    CommandProgress progress(reporter, kWholeCassetteBlocks + kCatalogBlocks);
+    const int checkBlocks = readBack == ReadBack::Verify ? kWholeCassetteBlocks : 0;
+    CommandProgress progress(reporter, kWholeCassetteBlocks + kCatalogBlocks + checkBlocks);
     for (int zone = 0; zone < kZoneCount; ++zone) {
         std::ranges::copy(image.zone(zone), buffers_.transfer().begin());
         restore.status = link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
@@ -117,18 +188,30 @@ CassetteRestore CassetteSession::restoreCassette(const CassetteImage& image,
     // The zone list shows the names now on the cassette.
     ZoneNames names;
     restore.status = failed(readCatalogBlocks(names, progress.forTransfer()));
-    if (restore.status == LinkStatus::Ok) {
-        restore.names = names;
+    if (restore.status != LinkStatus::Ok) {
+        return restore;
+    }
+    restore.names = names;
+    if (readBack == ReadBack::Verify) {
+        restore.status = checkWholeCassette(
+            [&image](int zone) {
+                return reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
+            },
+            image.catalogArea().data(), progress, reporter, restore.check);
     }
     return restore;
 }
 
-CassetteFormat CassetteSession::formatCassette(CommandReporter& reporter) {
+CassetteFormat CassetteSession::formatCassette(CommandReporter& reporter, ReadBack readBack) {
     CassetteFormat format;
     reporter.clearText();
     reporter.appendLine(kFormatCassetteLine);
-    CommandProgress progress(reporter, kWholeCassetteBlocks);
+    const int checkBlocks = readBack == ReadBack::Verify ? kWholeCassetteBlocks : 0;
+    CommandProgress progress(reporter, kWholeCassetteBlocks + checkBlocks);
     assembleEmptyZoneImage(buffers_);
+    // What every zone is sent, kept for the read-back.
+    const std::vector<std::uint8_t> emptyZone(buffers_.transferBytes(),
+                                              buffers_.transferBytes() + kZoneImageBytes);
     for (int zone = 0; zone < kZoneCount; ++zone) {
         format.status = link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
                                           buffers_.transferBytes(), progress.forTransfer());
@@ -149,6 +232,16 @@ CassetteFormat CassetteSession::formatCassette(CommandReporter& reporter) {
         return format;
     }
     format.names = empty;
+    if (readBack == ReadBack::Verify) {
+        const std::vector<std::uint8_t> catalog(buffers_.transferBytes(),
+                                                buffers_.transferBytes() + kCatalogBytes);
+        format.status = checkWholeCassette([&emptyZone](int) { return emptyZone.data(); },
+                                           catalog.data(), progress, reporter, format.check);
+        // "O.K." only for a cassette found as it was written.
+        if (format.status != LinkStatus::Ok || !format.check->clean()) {
+            return format;
+        }
+    }
     reporter.appendLine(kOkLine);
     return format;
 }

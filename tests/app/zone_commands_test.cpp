@@ -311,6 +311,7 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
+    w.btnLangClick();  // the question in Russian
     clickRow(w, 3);
     const std::string text = "N0 T1 (ROUGH)\r\nN1 T1S800\r\nN2 # X2000\r\n";
     w.setMemoText(text);
@@ -327,7 +328,6 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     const QString question = f.dialogs.questions()[0].text;
-    // The window starts in Russian.
     QVERIFY2(question.startsWith(QStringLiteral("Предупреждений в тексте: 5 (1 пробел перед "
                                                 "комментарием, 2 номер уже пройденного кадра, 1 "
                                                 "слова без пробела, 1 отдельно стоящий признак).")),
@@ -353,6 +353,7 @@ void ZoneCommandsTest::inexactSentenceViewReadSaysSoAndItsWriteAsks() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
+    w.btnLangClick();  // the question in Russian
     clickRow(w, 1);
     w.btnKrd->click();
     waitUntilIdle(w);

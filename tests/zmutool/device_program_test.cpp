@@ -241,7 +241,7 @@ TEST_F(DeviceProgram, OnATerminalFormatAsksAndDrawsItsProgress) {
     EXPECT_EQ(read("cassette.zmu"), before);
 
     EXPECT_EQ(onTerminal("y"), 0) << read("stdout");
-    EXPECT_NE(read("stdout").find("] 1290/1290 blocks"), std::string::npos) << read("stdout");
+    EXPECT_NE(read("stdout").find("] 2580/2580 blocks"), std::string::npos) << read("stdout");
     EXPECT_NE(read("stdout").find(" left"), std::string::npos);
     EXPECT_NE(read("cassette.zmu"), before);
 }

@@ -1,4 +1,5 @@
 // device save, restore and format: the whole cassette, as the window's commands of those names.
+#include "codec/cp1251.h"
 #include "layout/memory_map.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/device_commands.h"
@@ -108,6 +109,20 @@ int runDeviceSave(const Args& args, Io io) {
     return device.finish(io, kExitUsageOrFile);
 }
 
+namespace {
+
+// The session's line that says what the read-back found, for the error message.
+std::string verifyLine(const DeviceReporter& reporter) {
+    for (const std::string& line : reporter.lines()) {
+        if (line.starts_with("% Verify")) {
+            return cp1251::toUtf8(line.substr(2));
+        }
+    }
+    return "the read-back found differences";
+}
+
+}  // namespace
+
 int runDeviceRestore(const Args& args, Io io) {
     int exitCode = kExitOk;
     const auto parsed = commandArguments("device restore", args,
@@ -134,6 +149,7 @@ int runDeviceRestore(const Args& args, Io io) {
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
+    device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
     const CassetteRestore restore = device.controller().restoreCassette(*read.image, reporter);
     reporter.endBar();
     if (restore.status != LinkStatus::Ok) {
@@ -141,6 +157,11 @@ int runDeviceRestore(const Args& args, Io io) {
             io, 0, "",
             "the restore " + stoppedWriteText(reporter, kWholeCassetteBlocks + kCatalogBlocks,
                                               restore.catalogReached, restore.status));
+    }
+    if (restore.status == LinkStatus::Ok && restore.check && !restore.check->clean()) {
+        reportError(io, 0, "",
+                    "the cassette reads back otherwise than the image: " + verifyLine(reporter));
+        return device.finish(io, kExitWriteError);
     }
     return device.finish(io, exitCodeFor(restore.status));
 }
@@ -162,12 +183,18 @@ int runDeviceFormat(const Args& args, Io io) {
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
+    device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
     const CassetteFormat format = device.controller().formatCassette(reporter);
     reporter.endBar();
     if (format.status != LinkStatus::Ok) {
         reportError(io, 0, "",
                     "the format " + stoppedWriteText(reporter, kWholeCassetteBlocks,
                                                      format.catalogReached, format.status));
+    }
+    if (format.status == LinkStatus::Ok && format.check && !format.check->clean()) {
+        reportError(io, 0, "",
+                    "the cassette reads back otherwise than formatted: " + verifyLine(reporter));
+        return device.finish(io, kExitWriteError);
     }
     return device.finish(io, exitCodeFor(format.status));
 }

@@ -111,6 +111,7 @@ int runDeviceWrite(const Args& args, Io io) {
         return device.finish(io, exitCode);
     }
     device.controller().selectZone(*zone);
+    device.controller().setZoneWriteReadBack(readBackOf(*parsed));
     GivenZoneName prompt(*name, io);
     const std::string label = labelOfZone(*zone);
     ZoneWriteResult result;
@@ -142,6 +143,18 @@ int runDeviceWrite(const Args& args, Io io) {
                             " stopped: " + linkStatusText(result.status) +
                             "; the zone may hold part of the program, its name is unchanged");
             break;
+        case ZoneWriteStep::ZoneNotVerified:
+            if (result.status != LinkStatus::Ok) {
+                reportError(io, 0, "",
+                            "zone " + label + " was written, but reading it back failed: " +
+                                linkStatusText(result.status) + "; its name is unchanged");
+                break;
+            }
+            reportError(io, 0, "",
+                        "zone " + label +
+                            " reads back otherwise than it was written (see the Verify line); "
+                            "its name is unchanged");
+            return device.finish(io, kExitWriteError);
         case ZoneWriteStep::ZoneWritten:
             if (result.status != LinkStatus::Ok) {
                 reportError(io, 0, "",

@@ -18,6 +18,8 @@ int runNew(const Args& args, Io io);
 int runDump(const Args& args, Io io);
 // The adapter's commands: "device status", "device save IMAGE", ...
 int runDevice(const Args& args, Io io);
+// Exits as diff does: 0 the same, 1 different, 2 trouble.
+int runDiff(const Args& args, Io io);
 
 // The whole program: args are the words after the program's name.
 int runZmutool(const Args& args, Io io);

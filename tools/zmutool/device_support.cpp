@@ -15,7 +15,12 @@ OptionSpec deviceOptions(OptionSpec own) {
 }
 
 OptionSpec cassetteWriteOptions(OptionSpec own) {
+    own.flags.insert({"--no-verify"});
     return deviceOptions(std::move(own));
+}
+
+ReadBack readBackOf(const ParsedArguments& parsed) {
+    return parsed.has("--no-verify") ? ReadBack::No : ReadBack::Verify;
 }
 
 std::ostream* progressStream(const ParsedArguments& parsed, Io io) {

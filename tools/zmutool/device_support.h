@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/cassette_session.h"
 #include "tools/zmutool/arguments.h"
 #include "tools/zmutool/io.h"
 
@@ -17,6 +18,8 @@ OptionSpec deviceOptions(OptionSpec own);
 // The options of the commands that write the cassette (write, restore, format): an option that
 // changes how the cassette is written is added here once for all three.
 OptionSpec cassetteWriteOptions(OptionSpec own);
+// Whether such a command reads back what it wrote: yes, unless --no-verify was given.
+ReadBack readBackOf(const ParsedArguments& parsed);
 
 // Where the progress bar goes: standard error when it is a terminal and -q was not given.
 std::ostream* progressStream(const ParsedArguments& parsed, Io io);

@@ -22,6 +22,8 @@ Commands:
   put IMAGE ZONE FILE      write a program text file into a zone and name it
   new IMAGE                a new image of a freshly formatted cassette
   dump IMAGE DIR           every zone that is not empty as a text file in DIR
+  diff IMAGE1 IMAGE2       the zones and names that differ, then each changed
+                           zone's program text as a unified diff
   device COMMAND           the window's commands on the cassette in the adapter
                            (see 'zmutool device --help')
 
@@ -140,6 +142,21 @@ standard input. Exits 1 when a zone has a checksum mismatch (it is written all
 the same).
 )";
 
+constexpr std::string_view kDiffHelp =
+    R"(Usage: zmutool diff IMAGE1 IMAGE2
+
+Compares two cassette images zone by zone. Prints one line for each zone that
+differs: its label, the name before and after when the name changed, and what
+happened to the program ("program changed from frame N", "zone emptied",
+"zone filled", "checksum or other words changed"); a line "catalog: ..." when
+only the catalog's other bytes differ. Then, for each zone whose program
+differs, a unified diff of the two program texts as a zone read shows them,
+headed IMAGE1:ZONE and IMAGE2:ZONE.
+
+Exit status, as diff's: 0 the images are the same, 1 they differ, 2 an image
+could not be read or a usage error.
+)";
+
 }  // namespace
 
 std::string_view programHelp() {
@@ -171,6 +188,9 @@ std::string_view commandHelp(std::string_view command) {
     }
     if (command == "dump") {
         return kDumpHelp;
+    }
+    if (command == "diff") {
+        return kDiffHelp;
     }
     return {};
 }
