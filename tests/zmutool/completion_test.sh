@@ -41,7 +41,7 @@ expect() {
   fi
 }
 
-expect "check device dump extract help list new put" ""
+expect "check device diff dump extract help list new put" ""
 expect "put" p
 expect "--help --quiet --version -V -h -q" -
 expect "B.ZMU a.zmu out" list ""

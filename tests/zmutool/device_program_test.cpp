@@ -300,6 +300,40 @@ TEST_F(DeviceProgram, AdapterAndCassetteStatesHaveTheirExitStatuses) {
     EXPECT_NE(read("stderr").find("unplug-at-exchange:N"), std::string::npos) << read("stderr");
 }
 
+TEST_F(DeviceProgram, AWrongByteTheCassetteKeepsFailsTheWriteUnlessNotVerified) {
+    write("VAL12.TXT", kProgramText);
+    demoImage("cassette.zmu");
+    const int block = zoneFirstBlock(4) + 3;  // zone 105
+    EXPECT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT"),
+                      "wrong-byte-at-block:" + std::to_string(block)),
+              5)
+        << read("stderr");
+    EXPECT_NE(read("stdout").find("% Verify FAILED"), std::string::npos) << read("stdout");
+    EXPECT_NE(read("stderr").find("reads back otherwise"), std::string::npos) << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device write 105 --no-verify " + file("VAL12.TXT"),
+                      "wrong-byte-at-block:" + std::to_string(block)),
+              0)
+        << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device format --yes", "wrong-byte-at-block:7"), 5)
+        << read("stderr");
+    EXPECT_NE(read("stderr").find("reads back otherwise than formatted"), std::string::npos)
+        << read("stderr");
+}
+
+TEST_F(DeviceProgram, DiffWithAFreshBackupIsEmptyAndWithAnOlderOneNamesTheZoneWritten) {
+    write("VAL12.TXT", kProgramText);
+    demoImage("cassette.zmu");
+    ASSERT_EQ(onImage("cassette.zmu", "device save " + file("backup.zmu")), 0) << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device diff " + file("backup.zmu")), 0) << read("stdout");
+    EXPECT_EQ(read("stdout"), "");
+    ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT")), 0)
+        << read("stderr");
+    EXPECT_EQ(onImage("cassette.zmu", "device diff " + file("backup.zmu")), 1) << read("stderr");
+    const std::string out = read("stdout");
+    EXPECT_EQ(out.rfind("105", 0), 0u) << out;
+    EXPECT_EQ(onImage("cassette.zmu", "device diff " + file("no-such.zmu")), 2);
+}
+
 TEST_F(DeviceProgram, ListWithStatesReadsEveryZone) {
     ASSERT_EQ(onDemo("device list --states"), 0) << read("stderr");
     const std::string out = read("stdout");

@@ -10,5 +10,6 @@ int runDeviceWrite(const Args& args, Io io);
 int runDeviceSave(const Args& args, Io io);
 int runDeviceRestore(const Args& args, Io io);
 int runDeviceFormat(const Args& args, Io io);
+int runDeviceDiff(const Args& args, Io io);
 
 }  // namespace zmu::tool

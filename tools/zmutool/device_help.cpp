@@ -20,6 +20,10 @@ Commands:
   save IMAGE               the whole cassette into an image file
   restore IMAGE --yes      the whole cassette from an image file
   format --yes             empty every zone and the catalog
+  diff IMAGE               what differs between the cassette and an image file
+
+write, restore and format read back what they wrote and fail (exit 5) when it
+reads back otherwise; --no-verify skips the read-back.
 
 One program at a time has the adapter: while the window (zmu) or another
 zmutool has it, a device command is refused with who holds it (exit 7).
@@ -111,6 +115,17 @@ format. Without --yes it asks when standard input is a terminal and is refused
 otherwise.
 )";
 
+constexpr std::string_view kDiffHelp =
+    R"(Usage: zmutool device diff IMAGE [-q]
+
+Reads the whole cassette, as a save does but without writing a file, and
+compares it with the image file as 'zmutool diff IMAGE CASSETTE' would: one
+line for each zone that differs, then a unified diff of each changed program.
+Exit status 0 when they are the same, 1 when they differ, 2 when the image
+cannot be read, and the adapter's exit statuses (3 to 7) when the cassette
+cannot be read.
+)";
+
 }  // namespace
 
 std::string_view deviceCommandHelp(std::string_view command) {
@@ -119,6 +134,7 @@ std::string_view deviceCommandHelp(std::string_view command) {
         {"device list", kListHelp},       {"device read", kReadHelp},
         {"device write", kWriteHelp},     {"device save", kSaveHelp},
         {"device restore", kRestoreHelp}, {"device format", kFormatHelp},
+        {"device diff", kDiffHelp},
     };
     const auto found = texts.find(command);
     return found == texts.end() ? std::string_view() : found->second;

@@ -103,10 +103,12 @@ bool EmulatedAdapter::armFault(const std::string& fault, std::string& problem) {
         adapter.unplugAtExchange(*exchange);
     } else if (const std::optional<int> block = numberAfter(fault, "fail-write-at-block")) {
         adapter.failWriteAtBlock(static_cast<std::uint16_t>(*block));
+    } else if (const std::optional<int> wrong = numberAfter(fault, "wrong-byte-at-block")) {
+        adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(*wrong));
     } else {
         problem = std::string(kEmulatedFaultVariable) + ": '" + fault +
                   "' is none of unplugged, no-cassette, unplug-at-exchange:N, "
-                  "fail-write-at-block:N";
+                  "fail-write-at-block:N, wrong-byte-at-block:N";
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 //   no-cassette              the adapter without a cassette
 //   unplug-at-exchange:N     the adapter leaves at the N-th exchange of reports
 //   fail-write-at-block:N    the cassette refuses block N (a write error)
+//   wrong-byte-at-block:N    the cassette takes block N but keeps one byte of it wrong
 // The link's pause after every transfer is real, as with the adapter.
 #pragma once
 
