@@ -28,12 +28,15 @@ fail() {
 folder=$(mktemp -d "${TMPDIR:-/tmp}/zmu-install.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 windows_folder="Z:${folder//\//\\}"
-menu_entries() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/ZMU/*' -name '*.lnk'; }
+menu_entries() {
+  find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/ZMU cassette tool/*' -name '*.lnk'
+}
 registry_value() { wine_run reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZMU'
 
 # /D must come last and unquoted, as NSIS wants it.
-wine_run "$installer" /S "/D=$windows_folder"
+# NSIS asks for the free space on Z:, which wine answers with a warning: not a failure.
+wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null
 
 for file in zmu.exe zmu-demo.exe bin/zmutool.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll \
   Qt6Widgets.dll Qt6Concurrent.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
@@ -62,7 +65,7 @@ QT_QPA_PLATFORM=offscreen timeout 20 "$root/scripts/wine-run.sh" "$folder/zmu-de
 rm -f "$folder.demo.log"
 
 # The uninstaller copies itself away and removes the folder from there: wait for it.
-wine_run "$folder/Uninstall.exe" /S
+wine_run "$folder/Uninstall.exe" /S 2>/dev/null
 for _ in $(seq 60); do
   [[ -e "$folder" ]] || break
   sleep 1

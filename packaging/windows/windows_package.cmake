@@ -33,6 +33,9 @@ endif()
 set(CPACK_NSIS_MODIFY_PATH ON)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# A 64-bit installer for 64-bit programs: it runs where they run, and under a wine without its
+# 32-bit part.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 # Cassette images (*.zmu) open in zmu.exe. The uninstaller takes the association back, and the
 # window's remembered settings (the last folder, the text size) with it.
