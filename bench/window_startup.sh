@@ -20,7 +20,7 @@ for _ in $(seq "$runs"); do
   "${runner[@]}" "$program" >/dev/null 2>&1 &
   pid=$!
   # The main window by its caption; wine's own hidden windows are never mapped.
-  if ! timeout 60 xdotool search --sync --onlyvisible --name 'З М У' >/dev/null 2>&1; then
+  if ! timeout 60 xdotool search --sync --onlyvisible --name 'Z M U|З М У' >/dev/null 2>&1; then
     echo "window_startup: no window within 60 s" >&2
     kill "$pid" 2>/dev/null || true
     exit 1
