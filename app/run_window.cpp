@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -102,7 +104,16 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     // The desktop entry of the same name gives the window its icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.name));
+    // The window's fixed geometry is laid out for Fusion's margins, the style Qt uses on Linux;
+    // Windows' own style pads buttons and headings more and clips their captions. A style asked
+    // for on the command line still wins.
+    const bool styleAskedFor = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::string_view(argument).starts_with("-style");
+    });
     const QApplication application(argc, argv);  // takes Qt's own options out of argv
+    if (!styleAskedFor) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
     std::optional<std::string> imagePath;
     std::string refusal;
     if (!imageArgument(argc, argv, imagePath, refusal)) {

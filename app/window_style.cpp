@@ -1,10 +1,24 @@
 #include "app/window_style.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
 
 namespace zmu {
+
+namespace {
+
+// Makes every TrueType font in folder available to the program.
+void registerFontsIn(const QString& folder) {
+    const QDir fonts(folder);
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    }
+}
+
+}  // namespace
 
 void registerWindowFonts() {
     static bool done = false;
@@ -25,6 +39,8 @@ void registerWindowFonts() {
             }
         }
     }
+    // The Windows build ships the bold face beside the program.
+    registerFontsIn(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
 }
 
 namespace {

@@ -14,6 +14,8 @@ inline const QColor kDemoLineColour{0xFF, 0xC1, 0x07};
 
 // Makes the Tahoma-compatible fonts that Wine ships available to the program when they are
 // installed; fontconfig does not scan Wine's folder. Without them the nearest family is used.
+// Also registers the fonts in the "fonts" folder beside the program, where the Windows build
+// ships its bold face.
 void registerWindowFonts();
 
 // Bold fonts by character height in pixels.

@@ -26,6 +26,8 @@ case "$set_name" in
       clang
       # The Windows build and its tests: mingw-w64, GoogleTest's sources for it, wine to run them.
       g++-mingw-w64-x86-64-posix googletest wine64
+      # The window for Windows: the host's Qt tools, the icon, the shipped font and the installer.
+      qt6-base-dev-tools icoutils fonts-dejavu-core nsis
     )
     ;;
   *)

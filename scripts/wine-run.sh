@@ -23,6 +23,13 @@ mkdir -p "$WINEPREFIX"
     "$wineserver" -w 9>&-
     touch "$WINEPREFIX/.zmu-ready"
   fi
+  # Without a display wine refuses every window, even the hidden ones Qt's offscreen platform
+  # makes for its event loop; the null display driver takes over when X cannot.
+  if [[ ! -f "$WINEPREFIX/.zmu-null-display" ]]; then
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f \
+      </dev/null >/dev/null 2>&1 9>&-
+    touch "$WINEPREFIX/.zmu-null-display"
+  fi
   # Nothing that outlives this script keeps its output or the lock open.
   if "$wineserver" -p 60 </dev/null >/dev/null 2>&1 9>&-; then  # 2 when a server already runs
     "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-

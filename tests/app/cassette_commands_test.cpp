@@ -442,6 +442,11 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported_data() {
 
 void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
     QFETCH(QString, target);
+#ifdef Q_OS_WIN
+    if (target.startsWith(QStringLiteral("/dev/"))) {
+        QSKIP("Windows has no device files such as /dev/full");
+    }
+#endif
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = target.startsWith('/') ? target : dir.filePath(target);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The window program's command line, run as a user runs it: what it accepts, what it refuses and
-# what it says. Usage: command_line_test.sh PROGRAM (zmu or zmu-demo, built).
+# what it says. Usage: command_line_test.sh PROGRAM [RUNNER] (PROGRAM is zmu or zmu-demo, built;
+# RUNNER runs it, as wine runs the Windows build).
 set -uo pipefail
 program=$1
-name=$(basename "$program")
+runner=("${@:2}")
+name=$(basename "$program" .exe)
 export QT_QPA_PLATFORM=offscreen
 failures=0
 
@@ -13,7 +15,7 @@ expect() {
   local code=$1 pattern=$2
   shift 2
   local output status
-  output=$(timeout 20 "$program" "$@" 2>&1)
+  output=$(timeout 60 "${runner[@]}" "$program" "$@" 2>&1)
   status=$?
   if [[ $status -ne $code || "$output" != *"$pattern"* ]]; then
     echo "FAIL: $name $*: exit $status (expected $code), output:"

@@ -281,6 +281,11 @@ void TextFileCommandsTest::failedSaveIsReported_data() {
 
 void TextFileCommandsTest::failedSaveIsReported() {
     QFETCH(QString, target);
+#ifdef Q_OS_WIN
+    if (target.startsWith(QStringLiteral("/dev/"))) {
+        QSKIP("Windows has no device files such as /dev/full");
+    }
+#endif
     QFETCH(QString, messageStart);
     QTemporaryDir dir;
     const QString path = target.startsWith('/') ? target : dir.filePath(target);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Tries the Windows installer of a build under wine as an operator would, silently: installs into a
+# temporary folder, checks the files, the Start-menu entries, the .zmu association and that the
+# installed programs start from that folder alone; then uninstalls and checks that none of it is
+# left. Prints every check that fails and exits 1 if any did.
+# Usage: scripts/check-windows-installer.sh WINDOWS_BUILD
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:?usage: scripts/check-windows-installer.sh WINDOWS_BUILD}")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+installer="$build/zmu-$version-win64.exe"
+[[ -f "$installer" ]] || {
+  echo "check-windows-installer: no $installer (cpack in $build makes it)" >&2
+  exit 1
+}
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zmu-wine}
+# Wine would copy Start-menu entries and file associations to the Linux desktop: not from a test.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+unset WINEPATH QT_PLUGIN_PATH  # the installed programs find everything beside them
+wine_run() { "$root/scripts/wine-run.sh" "$@" </dev/null; }
+
+failures=0
+fail() {
+  echo "check-windows-installer: FAIL: $*"
+  failures=$((failures + 1))
+}
+
+folder=$(mktemp -d "${TMPDIR:-/tmp}/zmu-install.XXXXXX")
+trap 'rm -rf "$folder"' EXIT
+windows_folder="Z:${folder//\//\\}"
+menu_entries() {
+  find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/ZMU cassette tool/*' -name '*.lnk'
+}
+registry_value() { wine_run reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZMU'
+
+# /D must come last and unquoted, as NSIS wants it.
+# NSIS asks for the free space on Z:, which wine answers with a warning: not a failure.
+wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null
+
+for file in zmu.exe zmu-demo.exe bin/zmutool.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll \
+  Qt6Widgets.dll Qt6Concurrent.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll fonts/DejaVuSansCondensed-Bold.ttf \
+  THIRD-PARTY.txt; do
+  [[ -f "$folder/$file" ]] || fail "not installed: $file"
+done
+[[ ! -e "$folder/Qt6Test.dll" ]] || fail "the tests' Qt6Test.dll was installed"
+[[ $(menu_entries | wc -l) -ge 3 ]] || fail "Start-menu entries missing: $(menu_entries)"
+command=$(registry_value 'HKCR\zmu.image\shell\open\command')
+[[ "$command" == "\"$windows_folder\\zmu.exe\" \"%1\"" ]] ||
+  fail "*.zmu does not open in the installed zmu.exe: '$command'"
+[[ $(registry_value 'HKCR\.zmu') == zmu.image ]] || fail "no .zmu association"
+wine_run reg query "$uninstall_key" >/dev/null 2>&1 || fail "not listed among installed programs"
+
+# Started from the installed folder with nothing else on the DLL or plugin path.
+version_line=$(wine_run "$folder/zmu.exe" --version 2>&1 | tr -d '\r') || true
+[[ "$version_line" == "zmu $version" ]] || fail "installed zmu.exe --version said '$version_line'"
+tool_line=$(wine_run "$folder/bin/zmutool.exe" --version 2>&1 | tr -d '\r') || true
+[[ "$tool_line" == *"$version"* ]] || fail "installed zmutool.exe --version said '$tool_line'"
+# The window comes up and stays (timeout ends it): it found its platform plugin and style.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 20 "$root/scripts/wine-run.sh" "$folder/zmu-demo.exe" \
+  </dev/null >"$folder.demo.log" 2>&1 || status=$?
+[[ $status -eq 124 ]] || fail "installed zmu-demo.exe ended with $status: $(cat "$folder.demo.log")"
+rm -f "$folder.demo.log"
+
+# The uninstaller copies itself away and removes the folder from there: wait for it.
+wine_run "$folder/Uninstall.exe" /S 2>/dev/null
+for _ in $(seq 60); do
+  [[ -e "$folder" ]] || break
+  sleep 1
+done
+if [[ -e "$folder" ]]; then
+  fail "left after uninstalling: $(cd "$folder" && find . -mindepth 1 | head -n 20 | tr '\n' ' ')"
+fi
+[[ -z $(menu_entries) ]] || fail "Start-menu entries left: $(menu_entries)"
+[[ -z $(registry_value 'HKCR\zmu.image\shell\open\command') ]] || fail "association left"
+[[ -z $(registry_value 'HKCR\.zmu') ]] || fail ".zmu left registered"
+! wine_run reg query "$uninstall_key" >/dev/null 2>&1 || fail "still listed as installed"
+
+if [[ $failures -gt 0 ]]; then
+  echo "check-windows-installer: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "check-windows-installer: $(basename "$installer") ($(stat -c %s "$installer") bytes)" \
+  "installs, starts and uninstalls silently under wine"
