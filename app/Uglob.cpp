@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its controls, captions, the link monitor's side of the window, the catalog, the
 // text area helpers and the rule that one command runs at a time. The commands live in
 // zone_commands.cpp, text_file_commands.cpp and cassette_commands.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the zone list, the text area, the command panel and every command's handler.
 #pragma once
 

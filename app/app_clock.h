@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's date and the window's pauses, behind a seam so that tests can fix the image file's
 // default name and let time pass when they choose.
 #pragma once

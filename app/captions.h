@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two caption sets. Every space is part of its caption; nothing is trimmed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-cassette commands: save every zone and the catalog to an image file, restore the
 // cassette from one, and format the cassette.
 #include <QDate>

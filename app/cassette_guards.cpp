@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps the operator from losing a cassette's data by mistake in the window: the commands that
 // change the cassette are disabled on a read-only image, and the demo says what it is and asks
 // before its emulated cassette is lost with zones written in it.

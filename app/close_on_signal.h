@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the program on SIGTERM, SIGINT or SIGHUP the way the operator ends it: the window is asked
 // to close, so a running command finishes first and the image file's lock file is removed.
 #pragma once

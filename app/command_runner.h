@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the device side of a command on a worker thread while the window's thread goes on with its
 // own event loop. What follows the job in a handler is its continuation: it runs on the window's
 // thread once the job has ended, after every line and progress call the job made, so no handler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions and fixed texts shared by the window's commands.
 #include "app/command_text.h"
 

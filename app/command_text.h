@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the commands share at the window's edge: Windows-1251 <-> Unicode, file names for the C
 // library and the dialog filters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back of writes as the window reports it, the comparisons of the cassette with an image
 // file and of the text area with a text file, and the zone states in the zone list.
 #include <QAction>

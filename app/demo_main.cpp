@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmu-demo: the same window on an emulated adapter holding a sample cassette, for trying every
 // command without the hardware.
 #include <memory>

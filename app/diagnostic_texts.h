@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the text area's marks say about an error or a warning, in the window's two languages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam for everything modal: file dialogs, message boxes and the name prompt. The window asks
 // through it; the program answers with real Qt dialogs and tests answer with scripted replies.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area's find bar, as in common editors: a label, a field for the text sought, buttons
 // for the next and the previous occurrence, a word when the text does not occur and a button that
 // closes the bar. Enter and F3 look for the next occurrence, Shift with either for the previous

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows of the link: indicator colours for a link state, and the message box for
 // a failed device operation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmu: the cassette tool on the machine's own HID adapter.
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on the zone list that would clear unsaved edits. Its question must not open on the press:
 // the box would take the second click of a double click, and the read the operator asked for would
 // be lost. So the press is held for the double-click interval; a double click in that time asks

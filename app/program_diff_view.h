@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two program texts compared: side by side with the differing lines highlighted, or as one
 // unified diff.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area: a plain text editor that colours program text, marks errors and warnings where
 // they are (a wavy underline, a mark in the margin, the reason as a tooltip), finds text (Ctrl+F,
 // F3), goes to the next marked line (Ctrl+G) and zooms (Ctrl+plus/minus, Ctrl+wheel, Ctrl+0).

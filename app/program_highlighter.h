@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours of NC-31 program text in the text area: frame numbers, address letters, flags, the
 // continuation mark, numbers, comments, the header and end lines, and the lines commands append.
 #pragma once

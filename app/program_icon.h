@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon, built into the program so that the window shows it wherever it runs from,
 // installed or straight from the build folder.
 #pragma once

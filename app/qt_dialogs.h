@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's dialogs: Qt's file dialogs, message boxes and input dialog, all text plain.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the program: the command line, the application object, the window on a given HID
 // backend, the message loop.
 #pragma once

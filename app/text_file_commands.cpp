@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text file commands: save the text area to a program text file, and load one into the text
 // area and check it with the parser.
 #include <QPlainTextEdit>

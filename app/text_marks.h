@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The errors and warnings of the text area's program text, tied to the text they are about: each
 // mark holds the span of its token, moved along with edits until the next check.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps between runs in the user's settings: the folder the file dialogs open in,
 // the text area's zoom and the window's language.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone write asks before it writes text that parses, but surely not as the operator meant it.
 #include <algorithm>
 

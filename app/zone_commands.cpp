@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone commands: choosing the current zone in the zone list, reading a zone into the text area
 // and writing the text area's program into a zone under a name.
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How long the window takes to come up: from starting PROGRAM until its window is mapped on a
 # virtual X server, RUNS times (default 5), with the first run and the median of the others.
 # Under wine (RUNNER scripts/wine-run.sh) the first run also starts wine's server.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every program built for Windows carries cmake/windows/utf8.manifest (UTF-8 as its code page).
 # Called once at the end of the top level, when every target is known.
 

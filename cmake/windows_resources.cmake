@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The resources a shipped Windows program carries besides its manifest: the version information
 # from project(VERSION) and, given ICON, the application icon.
 # zmu_add_program_resources(TARGET DESCRIPTION [ICON FILE.ico])

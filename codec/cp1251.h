@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251, the one code page of the cassette, the program text files and the core's strings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reasons of program text diagnostics in English, for the command-line tool.
 #include <cstdio>
 #include <string>

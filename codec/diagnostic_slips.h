@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling apart why a character was rejected, where it is a likely slip of the operator's: a
 // Cyrillic letter that looks like a Latin one, a tab, a dash for a minus, a decimal point, a sign
 // taken for a flag, UTF-8 text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a write asks about before it writes text that has warnings: how many, of what kind.
 #include <algorithm>
 #include <numeric>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/diagnostic_utf8.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognising UTF-8 in text that is meant to be Windows-1251: a file saved by an editor that
 // writes UTF-8 shows its Cyrillic letters as pairs of other letters, and the parser rejects them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines that parse, but surely not as the operator meant them: a letter or "N" parted from its
 // number, a "%" in a comment that drops the line, a byte-order mark, a comment in UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line the parser appends to the text for a line it rejects: "%???? " and the line. The
 // parser makes it; the window recognises it to colour it and to find the line it reports.
 #pragma once

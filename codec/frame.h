@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One word of an NC-31 program: a control word and a value word.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoding one frame token ("#Z17400", "G77*", "\"X4200") into a frame.
 #pragma once
 

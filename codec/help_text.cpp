@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help text shown in the text area at start: how NC-31 programs are written as text.
 #include "codec/help_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line-by-line difference of two texts (a longest common subsequence of lines), for showing two
 // programs side by side or as a unified diff.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a program text goes wrong, and why: the positions and reasons behind the parser's error
 // lines, and warnings for text that parses but surely not as the operator meant it.
 //

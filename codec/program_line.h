@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting one line of program text into its tokens.
 #pragma once
 

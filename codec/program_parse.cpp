@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/program_parse.h"
 
 #include "codec/program_parser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a parse of program text means to the commands that act on it: the one rule for "parsed",
 // shared by the window's zone write and text load and by zmutool's put and check.
 #pragma once

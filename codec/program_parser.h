@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads NC-31 program text into frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the sentence view of a zone gives its frames back when the text is written again. It
 // cannot always: an empty frame that ends a sentence, or one with control word 0x0000 inside it,
 // leaves only a space, which the parser does not read as a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program text as one string of Windows-1251 bytes: every line ends with CR LF, the last one
 // included. Files, the zone decoder's text and the window's text save all join lines here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shapes of the words of a program line, as the warnings look at them: a frame word, a number
 // without a letter, a flag or a "*" on its own, words run together. Tokens are upper-cased unless
 // said otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16-bit checksum of a zone's 2000 frame words.
 #pragma once
 

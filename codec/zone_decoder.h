@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the frames of a zone image into lines of NC-31 program text.
 #pragma once
 

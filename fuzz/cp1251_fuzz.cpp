@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251 both ways on any bytes: every byte string survives the trip through UTF-8, any
 // UTF-8 input gives one byte per character, and a string upper-cases as its bytes do one by one.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone decoder on any words, any frame count and any slot; decoding a zone and parsing the
 // text gives back its frames.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a check that stops the run with a message, and the frames that a
 // zone read's text gives back exactly when parsed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image reader, as list and put use it, on any zone, catalog and trailer: names stay within the
 // catalog's rules, a rewritten image keeps every zone and its listing is always whole.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets, made from the help text's example program and the
 // demo cassette's programs and names. Usage: make_seeds FOLDER (one subfolder per target).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalog names, zone names from file names and dump file names, on any bytes: names are cut at
 // 30 bytes, the catalog area holds nothing else, and a dump file stays in its folder.
 #include <algorithm>

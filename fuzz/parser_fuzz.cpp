@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program text parser on any file: it writes only its buffer, reports each line at most once,
 // and what it parsed comes back the same through the decoder. The checker on the same lines never
 // fails, marks only bytes of the line it names, and its reading changes nothing of the parse.

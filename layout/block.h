@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette's unit of addressing and the piece of it that one feature report carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where zones and the catalog lie on the cassette.
 #pragma once
 

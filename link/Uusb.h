@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device link: HID binding, adapter discovery and the block transfer protocol.
 //
 // One operation at a time: the link keeps its report buffers and the device handle between calls,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A software model of the cassette adapter and its cassette, for tests and the demo program.
 //
 // The model: the adapter's protocol (link/adapter_protocol.h) over a 16-bit block space of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette adapter as its reports describe it: the 256-byte block buffer, commands 1 to 5 and
 // the status byte whose bit 0 says a cassette is present, bit 1 that a commit is running and bit 2
 // that the last commit failed. The cassette itself is kept by whoever answers for the adapter: the

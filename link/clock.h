@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's clock: the write poll's time bound and the pause after every transfer, behind a seam
 // so that tests run without real waiting.
 #pragma once

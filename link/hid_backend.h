@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the device link and the platform's HID library.
 //
 // Report rule, stated once for the whole program: the adapter's feature report is 64 bytes long and

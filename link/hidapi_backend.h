@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux HID backend: hidapi's hidraw build, bound at run time so that the program starts (and
 // shows its link as down) on a machine without it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link monitor: one tick every 500 ms watches the adapter and the cassette.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID backend of the platform the program was built for: hidapi's hidraw build on Linux,
 // hid.dll with SetupAPI on Windows. Each is bound at run time, so that the program starts (and
 // shows its link as down) on a machine without the library.

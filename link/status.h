@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result of every device operation. The values are the adapter's status codes, which every
 // operation also leaves in the link's last status.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows HID backend: hid.dll and SetupAPI, bound at run time.
 #pragma once
 

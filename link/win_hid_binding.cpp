@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the table of Windows calls from the libraries themselves, at run time: a machine without
 // hid.dll still starts the program, whose link then shows as down.
 #include "link/win_hid_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows calls the HID backend makes, gathered in one table so that the backend can be driven
 // without a device: binding fills it from hid.dll, setupapi.dll and kernel32, tests fill it with
 // their own functions.

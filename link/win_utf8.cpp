@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/win_utf8.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text at the Windows API: the program keeps UTF-8, Windows takes and gives UTF-16.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb, made by CPack: `cmake --build BUILD --target package`, or `cpack` in BUILD.
 # Included from the top level after every install rule is known.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Qt the window needs for 64-bit Windows (Qt Base: Core, Gui, Widgets, Concurrent, Test
 # and the Windows, offscreen and minimal platforms) with Debian's mingw-w64, from Debian's own
 # qt6-base source package of the same version as the host's moc, uic and rcc. Takes about an hour

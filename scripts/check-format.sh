@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the project's C++ sources follow .clang-format: names every file that does not and
 # exits 1 if there is any. The files are those git knows or would add; build folders (any folder
 # holding a CMakeCache.txt) are left out, since they hold generated code.

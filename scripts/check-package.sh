@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb in a configured build folder and checks it as a user's machine meets it:
 # lintian, its control fields, the files it installs, its maintainer scripts, its programs run
 # from an unpacked copy, and its desktop entries, metainfo, MIME type and man pages as installed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the Windows installer of a build under wine as an operator would, silently: installs into a
 # temporary folder, checks the files, the Start-menu entries, the .zmu association and that the
 # installed programs start from that folder alone; then uninstalls and checks that none of it is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # zmutool.exe under wine against the Linux zmutool on the same inputs: the images, listings,
 # extracts and dumps they write must be byte-identical. The inputs include a program file named in
 # Cyrillic, a zone name in Cyrillic and an extract to standard output.

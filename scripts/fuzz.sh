@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) and
 # runs each for a bounded time, starting from its seed corpus and what earlier runs found.
 # Usage: scripts/fuzz.sh [seconds-per-target] [build-dir]

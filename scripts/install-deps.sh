@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a task needs. Does nothing when they are all present; otherwise
 # needs root (or sudo).
 # Usage: scripts/install-deps.sh [run|test]

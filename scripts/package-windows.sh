@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes zmutool-VERSION-win64.zip in a Windows build folder: zmutool.exe (linked statically, so it
 # needs no DLL beside it) and its README.
 # Usage: scripts/package-windows.sh WINDOWS_BUILD

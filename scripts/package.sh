@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb for installing with apt: a Release build of the programs alone (no tests, no
 # benchmarks), then CPack. Installs the build's packages first, as the other scripts do.
 # Usage: scripts/package.sh [build-dir]   (default: build-release)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG sizes of the program's icon from packaging/icons/zmu.svg, after the SVG changes.
 # The PNGs are kept in the repository so that building needs no SVG renderer.
 # Needs rsvg-convert (package librsvg2-bin).

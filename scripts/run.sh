@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the programs and starts one, passing the rest of the command line on to it.
 # Usage: scripts/run.sh [zmu|zmu-demo] [ARGUMENT]...
 #   scripts/run.sh                   zmu when a cassette adapter (USB 0483:5711) is plugged in,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libraries without Qt and their tests with GCC's address and undefined-behaviour
 # sanitizers and runs the tests: any memory error, leak or undefined behaviour fails the run.
 # Usage: scripts/sanitize.sh [build-dir] [ctest arguments...]

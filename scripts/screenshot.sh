@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png and, of the Russian window, docs/screenshot-ru.png: zmu-demo under a
 # virtual X server, once the link monitor has read the sample cassette's catalog. The demo runs
 # with settings of its own, so the user's are neither used nor changed. Builds nothing: pass the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows stage of the test command: cross-builds the programs with mingw-w64, runs every test
 # program under wine, compares zmutool.exe with the Linux zmutool of LINUX_BUILD and makes the
 # zips; with Qt for Windows it builds the window too, runs the window's tests under wine, makes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the formatting, builds everything with warnings as errors, runs every test, then builds
 # the .deb from the same build and checks it; then the sanitizer build's tests and a short run of
 # every fuzz target, and the Windows cross-build with its tests under wine, in build folders of

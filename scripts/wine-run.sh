@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program under wine, quietly, in a wine prefix of its own in the user's cache
 # (made on the first run, reused after). The build's CMAKE_CROSSCOMPILING_EMULATOR.
 # Usage: scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program at a time on the adapter: two programs exchanging reports with one adapter would
 // interleave their exchanges. The window and zmutool's device commands take this per-user lock
 // while they hold the adapter open; the second is refused with who holds it, never kept waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/adapter_locking_backend.h"
 
 #include <utility>

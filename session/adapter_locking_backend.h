@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID backend that holds the adapter lock (session/adapter_lock.h) for as long as any device is
 // open through it: the link opens the adapter through the seam and never learns of the lock.
 #pragma once

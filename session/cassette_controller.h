@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette as the operator works with it: the session, what is known about the cassette (the
 // zone names, and whether they are known), the zone the commands work on, the text file chosen
 // last, and the rules of the commands. A window asks its dialogs, calls one of these commands

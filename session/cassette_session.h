@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette session: the device link, the transfer and parse buffers and the commands that
 // work through them, without any window. The window's handlers ask their dialogs, call one of
 // these operations (on a worker thread for those that move blocks) and show the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a command shows while it runs: the lines it puts into the text area and its progress. The
 // session calls it from whatever thread runs the command; the window passes each call on to its
 // own thread, in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sample cassette for the demo program and the window's tests, written straight into the adapter
 // emulator's blocks (no transfer, no window).
 #pragma once

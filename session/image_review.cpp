@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/image_review.h"
 
 #include "layout/memory_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an image file would put on the cassette, and what about it looks wrong, for the question a
 // restore asks before it writes anything.
 #pragma once

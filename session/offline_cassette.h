@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette held in an image file, reached through the same adapter protocol as a real one, so
 // that nothing above the link can tell: the program's adapter when it is given an image file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines that commands append to the text area, as Windows-1251 bytes. The window and zmutool
 // print the same texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading program text from a file and checking it, and saving the text to a file.
 #include <utility>
 

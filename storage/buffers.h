@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer buffer and the parse buffer, laid out as one run of 8192 words.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How one cassette image differs from another, zone by zone: the operator's "what is different
 // from the backup?".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole cassette held in memory as the image file stores it: 80 zone images and the catalog
 // working area. The listing is not kept: it is made from the names when the image is written.
 #pragma once

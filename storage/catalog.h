@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog of zone names: 80 entries of 32 bytes at block 2000.
 #pragma once
 

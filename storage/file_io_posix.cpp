@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX half of file_io: file descriptors, fsync and rename.
 #include <fcntl.h>
 #include <sys/stat.h>

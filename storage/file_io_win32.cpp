@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows half of file_io: wide names, FlushFileBuffers and MoveFileExW.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette image file (*.zmu): 80 zone images, the catalog working area, then a listing.
 #pragma once
 

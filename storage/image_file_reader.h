@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a cassette image file and deciding whether it is one. The restore, the image-file mode
 // and zmutool all read images here, so that they take and refuse the same files with the same
 // words.

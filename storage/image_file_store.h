@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cassette image file opened to stand for the cassette: its blocks are read from the file, and
 // the blocks written go back to the file at each flush (the end of every transfer of writes), the
 // file being written anew and renamed over the old one, so that it is always a whole image.

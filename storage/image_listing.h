@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an image file holds after its data: the listing that this program writes, and anything
 // else, which rewriting the file would lose.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One writer at a time for an image file: the window that has it open, or zmutool changing it.
 //
 // The lock is a hidden file next to the image (".NAME.lock") held with flock() (LockFileEx on

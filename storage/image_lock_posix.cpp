@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX half of the image lock: flock() on the lock file.
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows half of the image lock: LockFileEx on the lock file.
 #include <windows.h>
 

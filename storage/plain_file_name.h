@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain file name made from a name that comes from outside the program (a cassette's catalog, an
 // image file): it names a file inside the folder it is joined to, on any system.
 #pragma once

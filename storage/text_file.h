@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program text files: Windows-1251 bytes with CR LF between lines.
 #pragma once
 

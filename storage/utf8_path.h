@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names are UTF-8 everywhere inside the program. The Windows API wants them wide, and a
 // std::filesystem::path built there from a plain std::string widens it byte by byte, which breaks
 // every name outside ASCII; these two go through char8_t, which every platform reads as UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a read-back after a write found: the blocks, and in a zone the frames, that the cassette
 // holds otherwise than they were sent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Assembling zone images in the transfer buffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zone names: the one a zone write offers, taken from the last file chosen, and the rules for names
 // that are typed or shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a zone image holds: nothing, a program whose checksum word matches it, or one whose does
 // not.
 #pragma once

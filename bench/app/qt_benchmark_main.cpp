@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the window's benchmarks: a QApplication (offscreen unless a platform is chosen)
 // around Google Benchmark's runner.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program editor adds to the text area: loading 1 MiB of program text into the editor
 // (colours, then the check and its marks) against a plain text area with the same font and
 // wrapping, and the cost of one keystroke in such a text. Each iteration loads both, so that the

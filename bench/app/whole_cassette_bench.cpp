@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window adds to a whole-cassette save and restore: the real window runs the commands on
 // the emulated adapter (device work on a worker, lines and progress queued to the window, the
 // image file written), against the bare transfers of the same blocks with the same 10 ms pause

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding, parsing and checksumming a whole zone, the codec beside the plain reference
 // implementation on the same inputs in the same run. After the run a table gives the codec's time
 // over the reference's for each pair (medians when run with repetitions:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251 both ways and its upper-casing, on the text of a zone read (mostly ASCII) and on
 // text made of every byte above 0x7F (the code page's own characters, Cyrillic above all).
 #include <benchmark/benchmark.h>

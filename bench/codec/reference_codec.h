@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain second implementation of the decoder, the parser and the checksum, written straight from
 // their rules: std::string building, a loop over the characters, a switch. The benchmarks run it
 // beside the codec on the same inputs, so the codec's speed is measured against what an obvious

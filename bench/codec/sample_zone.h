@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zone filled with a lathe program of the usual kind, and program text with the usual slips, as
 // inputs that the codec benchmarks and the reference comparison share.
 #pragma once

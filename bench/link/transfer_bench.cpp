@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-cassette transfers through the emulated adapter, and the same exchanges made directly on
 // the emulator, so that the protocol layer's own cost shows as the difference.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing the cassette with an image against saving it to one: both read every zone and the
 // catalog through the link with its real 10 ms pause after each transfer; the compare then
 // compares in memory where the save writes the file. Each iteration runs both, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that change the cassette, on an image file (each block written back to the file,
 // synced and renamed at the end of each transfer) against the same commands on the emulated
 // cassette in memory. The link's 10 ms pause after each transfer is left out, so the figures show

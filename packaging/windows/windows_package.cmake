@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer (NSIS, made by Debian's makensis) and a zip of the same files, made by
 # CPack: `cmake --build BUILD --target package`. Included from the top level after every install
 # rule is known. The installed folder holds the window's programs with what they load; bin holds

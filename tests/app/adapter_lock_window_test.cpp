@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and another program on one adapter: while the other has it, the window's USB
 // indicator stays red and its tooltip names the holder; once it is free, the window takes it.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the whole cassette to an image file, formatting it and restoring it, as the operator does,
 // with the cassette's blocks checked in the emulator.
 #include "tests/app/command_test_support.h"

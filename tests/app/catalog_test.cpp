@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog between the zone list and the cassette, and names shown as plain text.
 #include "tests/app/window_fixture.h"
 

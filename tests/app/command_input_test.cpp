@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input made while a command runs, delivered the way the platform delivers it: posted to the
 // window's event queue from the adapter's side while the transfers go on. It must be dropped,
 // never held back and replayed once the command has ended.

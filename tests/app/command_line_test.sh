@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window program's command line, run as a user runs it: what it accepts, what it refuses and
 # what it says. Usage: command_line_test.sh PROGRAM [RUNNER] (PROGRAM is zmu or zmu-demo, built;
 # RUNNER runs it, as wine runs the Windows build).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for the command tests: files in a temporary folder, the cassette's bytes as the
 // emulator holds them, and the text area as lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link monitor as the window runs it (Timer1Timer ticked by hand) and the link error reports.
 #include "tests/app/window_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a cassette image file instead of the adapter, as "zmu IMAGE" opens it: the title
 // names the file, the zone list shows the file's names, a zone read shows what zmutool extracts,
 // and a file that is read-only is never changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps the operator's work and the cassette safe in the window: edits are not lost without a
 // question, bare names get the right extension, a restore says what it would write, names and
 // text that the cassette cannot hold are refused, Tab leaves the text area, one language shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an operator trips over in the window, each as the operator meets it: a restore question
 // taller than the screen, a file name from the cassette that leaves the folder, the window's own
 // report lines marked as errors, a demo that passes for the real cassette, a zone overwritten or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/posted_input.h"
 
 #include <QAbstractItemView>

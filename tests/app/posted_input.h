@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input as the platform delivers it: events posted to the window's event queue, to be handled
 // whenever the window's thread next processes its events. Where an event goes is worked out on the
 // window's thread beforehand; posting it is safe from any thread (the adapter emulator's exchange

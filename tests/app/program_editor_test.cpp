@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area as an editor: errors and warnings marked where they are after a failed write or
 // load and while typing, the margin and its marks, find, jump and zoom, all through input posted
 // as the platform delivers it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours of program text: which stretches of a line get which kind's format, for a sample of
 // every construct and of the lines the commands append, and that every colour reads on cream.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs for the window's tests: every answer is queued ahead of time, every call is recorded, and
 // a question with no answer queued fails the running test at once.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ending the window program with a signal, as a desktop session or a terminal does: the window
 # closes as its Exit button closes it, the process exits 0 and the image's lock file is gone.
 # Usage: signal_close_test.sh PROGRAM ZMUTOOL (built).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading program text files into the text area and saving it, as the operator does.
 #include "tests/app/command_test_support.h"
 

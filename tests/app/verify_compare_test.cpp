@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back after writes and the comparisons, as the operator meets them in the window: a
 // wrong byte the cassette stores is reported as a failure, a backup compares zone by zone, and
 // the zone list marks what each zone holds.

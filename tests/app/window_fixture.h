@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window for tests: built on the adapter emulator (plugged in, with a formatted cassette
 // inserted unless asked otherwise), scripted dialogs, a fixed date and a link clock that moves only
 // when asked. The link monitor's timer is stopped after construction: tests tick it by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's bold face as the platform resolves it: the family asked for is the one drawn, bold,
 // narrow enough for the zone column's heading, and with every Cyrillic letter of the code page.
 // The Windows build runs it on the fonts it ships, found beside the test as the installed program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's language as the operator meets it: the boxes, questions and lines the window shows
 // itself follow the language button, their titles follow one pattern in each language, the button
 // says what it does in both languages, and the choice is kept for the next run.

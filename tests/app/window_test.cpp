@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens, its two caption sets, its layout, closing, and the rule that one
 // command runs at a time.
 #include "tests/app/posted_input.h"

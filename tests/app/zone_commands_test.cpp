@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone commands as the operator uses them: choosing a zone in the list, reading it, editing the
 // text and writing it back under a name, against the emulated adapter.
 #include "tests/app/command_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the codec tests: zone images and frame comparisons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-1251 table, its encoder and its upper-casing against the C library's own converter
 // (iconv's "CP1251") and its case mapping, over every byte and every character of the Basic
 // Multilingual Plane. The C library leaves byte 0x98 undefined; the program keeps it as U+0098.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251 against Unicode, and its upper-casing.
 #include "codec/cp1251.h"
 

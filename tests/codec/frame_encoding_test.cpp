@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame written as program text, the frame words it gives, and how the decoder shows it.
 #include <gtest/gtest.h>
 

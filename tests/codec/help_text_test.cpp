@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help text as the text area receives it, and its sample program read as program text.
 #include "codec/help_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line difference behind the side-by-side view and zmutool's unified diff.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs as operators write them: correct ones of the usual kinds give no word at all, and each
 // habit of other controls that the parser turns into other frames gives exactly its warning.
 #include <gtest/gtest.h>

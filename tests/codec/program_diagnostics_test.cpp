@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why and where program text goes wrong: the reasons and positions of errors and warnings.
 #include "codec/program_diagnostics.h"
 

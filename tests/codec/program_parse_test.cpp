@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule for "parsed" that the zone write, the text load, zmutool put and check share.
 #include "codec/program_parse.h"
 

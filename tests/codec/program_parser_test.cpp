@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program text lines into frames of the parse buffer, with the error lines they report.
 #include "codec/program_parser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain reference implementation that the codec benchmarks measure against gives the codec's
 // output, so that the two are compared doing the same work.
 #include "bench/codec/reference_codec.h"

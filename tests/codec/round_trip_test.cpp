@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a zone and parsing the text back gives the zone's frames again.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line scans that read several bytes at once find every byte they look for, wherever it stands
 // in the line and whatever its neighbours, and never a byte that only resembles it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zone read in either view and written back gives its frames again; where the sentence view
 // cannot, the read says which frames, and the check of the text warns before a write.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines a zone decodes to, in both views.
 #include "codec/zone_decoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/memory_map.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's own promises, which the window tests and the demo program rely on.
 #include "link/adapter_emulator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows with a list of HID interfaces, behind the table of calls the Windows HID backend makes.
 // It answers as Windows does (the two-call detail protocol, the size fields it insists on, handles
 // and lists that must be alive) and records every opening, closing, list and report, so that tests

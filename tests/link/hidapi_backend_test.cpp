@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real HID backend on a machine without the adapter.
 #include "link/hidapi_backend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device link wired to the adapter emulator through a wire recorder, with a clock that records
 // the pauses and the blocks-done counts that a transfer reports, plus the exchanges a transfer
 // should make, as the emulator's log describes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device link on the platform's real HID backend, with a clock that never waits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How every transfer ends, whichever way it goes: exactly one pause, after its last exchange, and
 // a progress count after each block that completed, never for one that failed.
 #include <gtest/gtest.h>

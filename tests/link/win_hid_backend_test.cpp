@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows HID backend over a fake Windows: discovery, the detail record, handles, lists and
 // feature reports, as the device link and the link monitor use them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows HID backend on the real hid.dll and SetupAPI, on a machine without the adapter.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter on an image file, on the wire: when a transfer's blocks reach the file, what a failed
 // file write leaves, and which writes the image refuses.
 #include <gtest/gtest.h>

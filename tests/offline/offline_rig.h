@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cassette session on an image file made with zmutool, as the window works on it without the
 // adapter: the session reaches the file through the adapter protocol, and zmutool reads what each
 // command left in the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's commands on a cassette held in an image file: each one goes through the adapter
 // protocol to the file, and zmutool finds in the file what the command did.
 #include <algorithm>

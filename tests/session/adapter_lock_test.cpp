@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program at a time on the adapter: the lock follows the devices open through the backend.
 #include <gtest/gtest.h>
 

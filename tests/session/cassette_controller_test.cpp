@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command rules the controller keeps: the names known before the catalog is written, the name
 // a zone write offers and the one it takes, the write's order, one command at a time.
 #include <functional>

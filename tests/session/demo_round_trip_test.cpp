@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every program of the demo cassette: no warning on the text as stored, and its zone read in
 // either view and written back gives the same frames, or the sentence view says which it cannot.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault matrix's machinery: a fresh, quiet rig for each run, the faults the adapter emulator
 // can inject, and the driver that runs a command once for each exchange with a fault armed there.
 //

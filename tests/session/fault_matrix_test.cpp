@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault matrix: every command that moves blocks, run once for each exchange it makes with each
 // fault the adapter emulator knows armed at that exchange. Whatever the fault, every run must end;
 // a result that claims the work done, and every success line, must be true of the cassette and the

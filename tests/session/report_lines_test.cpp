@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/report_lines.h"
 
 #include <gtest/gtest.h>

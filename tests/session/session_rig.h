@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cassette session on the adapter emulator (plugged in, a formatted cassette inserted, the
 // adapter found), a reporter that keeps the text as the window would show it, and a temporary
 // folder for files.

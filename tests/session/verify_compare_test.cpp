@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back after writes, and the cassette compared with an image: a wrong byte the cassette
 // stores is caught and named, and a fresh backup compares equal.
 #include <optional>

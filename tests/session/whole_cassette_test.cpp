@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the whole cassette to an image file, restoring it and formatting it.
 
 #include <algorithm>

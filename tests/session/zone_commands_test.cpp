@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a zone into program text and writing program text into a zone.
 #include <algorithm>
 #include <numeric>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two cassette images compared zone by zone, and a write's bytes compared with its read-back.
 #include <gtest/gtest.h>
 

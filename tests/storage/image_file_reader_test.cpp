@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reader of cassette image files: which files it takes, what it says of the others, and
 // where it finds the bytes that are neither data nor listing.
 #include "storage/image_file_reader.h"

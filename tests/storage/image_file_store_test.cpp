@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An image file standing for the cassette: what it refuses, what it serves and how it writes back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of its own for one test, removed with everything in it afterwards. Its name is new
 // (made with create_directory, which refuses a name that exists), so parallel runs never share it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/bad_image_files.h"
 
 #include "storage/image_file.h"

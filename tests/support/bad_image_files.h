@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not cassette images, with the words that every reader of image files (the
 // restore, the image-file mode, zmutool) must say of them, and files that are images for all of
 // them although their listing is not one that the programs write.

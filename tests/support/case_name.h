@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names parameterised cases after the name field of their case.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/cassette_bytes.h"
 
 #include "codec/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cassette's bytes as the adapter emulator holds them, and patterns to fill it with, for tests
 // of every layer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test that needs a second process (one that dies holding a lock, say) runs its own test program
 // again as a child, with only that test selected: the child finds its part through childPart()
 // and ends with std::_Exit, as a crash would, without returning into the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting a text whose every line ends in CR LF, as the program's files and zmutool's output are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter emulator's log in a form that reads well in a failed expectation.
 #pragma once
 

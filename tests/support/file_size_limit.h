@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that fills up, for tests: while it lives, the process may write no file larger than the
 // limit, and a write past it fails as on a full disk. On Linux it is the kernel's file size limit
 // (SIGXFSZ ignored); Windows has none, and there the file functions' own limit for tests stands in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This process's ID, as the image lock names its holder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A link clock for tests: no real waiting. Each reading moves time on by step, so that a loop
 // bounded in time always ends, and each pause is recorded and moves time on by its length.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID backend that passes every call on and keeps a copy of each report as it crossed the wire.
 #pragma once
 

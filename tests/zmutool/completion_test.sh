@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs zmutool's bash completion as bash does on a Tab and checks what it offers.
 # Usage: completion_test.sh COMPLETION_FILE. Exits 77 (skipped) without the bash-completion package.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names with control characters: refused where put takes a name, escaped where zmutool prints one.
 #include <algorithm>
 #include <string>

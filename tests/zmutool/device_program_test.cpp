@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmutool device as a shell runs it, on the emulated adapter: the bytes it gives against those of
 // the window's controller on the same cassette, the link lost midway, the adapter lock between
 // processes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device commands' progress: a bar with blocks done and time left, drawn only when asked.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmutool diff: what differs between two images, and diff's exit statuses.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader of image files takes and refuses the same files with the same words: the restore's
 // reading (and so the window's), the image-file mode's store, and zmutool's list, dump, extract and
 // put.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // put rewrites the whole image file: bytes after the data and listing that it did not write would
 // be lost, so it leaves such a file alone unless --force.
 #include "storage/image_file.h"

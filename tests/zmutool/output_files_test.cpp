@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -o and --force: a regular file is replaced whole; a FIFO or a character device is written to and
 // stays what it is; anything else is refused and left alone.
 #ifndef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program text files that put and check refuse: not text, or too large to be a program. Either
 // way one error line names the file and the image is left as it was.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built zmutool as a shell runs it, on files in a folder of the test's own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program, run as a shell runs it: exit statuses and bytes on standard output.
 #include <gtest/gtest.h>
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs zmutool's commands in-process on files in a folder of the test's own.
 #pragma once
 

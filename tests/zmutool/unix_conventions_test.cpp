@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program and the habits of a Unix tool: "-" for standard input and output, the usual
 // short options, the system's reason for a failed file operation, and files that are not what
 // they seem (links, FIFOs, another user's lock file, control characters in names and paths).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits a command's arguments into positional words and options.
 #pragma once
 

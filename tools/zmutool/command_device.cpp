@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmutool device: the window's commands on the adapter, through the window's own session code.
 #include <map>
 

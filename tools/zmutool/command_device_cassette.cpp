@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // device save, restore and format: the whole cassette, as the window's commands of those names.
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // device diff: the cassette in the adapter against an image file, as the window's compare.
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/device_commands.h"

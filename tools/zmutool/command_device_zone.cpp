@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // device read and device write: one zone, as the window's zone read and zone write.
 #include <optional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/cp1251.h"
 #include "storage/zone_name.h"
 #include "storage/zone_state.h"

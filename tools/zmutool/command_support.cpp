@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/zmutool/command_support.h"
 
 #include "codec/cp1251.h"

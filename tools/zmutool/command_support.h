@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the commands share: reading their arguments and naming zones and names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zmutool's commands. Each takes the words after its name and returns the exit status.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device commands, each given the words after its name; runDevice in commands.h picks one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter as a device command reaches it: the platform's HID backend, or the emulator when
 // ZMU_EMULATED_ADAPTER says so (tools/zmutool/emulated_adapter.h), behind the adapter lock, with
 // the window's cassette controller on it. What the link's statuses mean to a script is here too.

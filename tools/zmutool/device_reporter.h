@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a device command shows while it runs: the session's lines are kept for the command to
 // print what belongs on standard output, and its progress is drawn as a bar on a terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the device commands share: their options, the progress bar's place, the question before
 // a command that overwrites the cassette, and the session's lines on standard output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `zmutool diff` prints about two cassettes, for any command that compares one cassette with
 // another (two image files, or the cassette in the adapter and an image).
 #pragma once

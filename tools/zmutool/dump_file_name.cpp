@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/zmutool/dump_file_name.h"
 
 #include "storage/plain_file_name.h"

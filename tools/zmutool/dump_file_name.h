@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file name under which dump keeps a zone's program text.
 #pragma once
 

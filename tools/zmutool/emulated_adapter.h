@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter emulator in place of the adapter, for the tests and demonstrations of the device
 // commands only. ZMU_EMULATED_ADAPTER says what its cassette starts from:
 //   demo    the demo program's sample cassette; nothing of it is kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the files that zmutool's commands name, with one error line per failure.
 #pragma once
 

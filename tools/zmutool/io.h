@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a command writes: its results to out, its error and warning lines to err.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zones as the zone list labels them: 101 for zone 0 up to 180 for zone 79.
 #pragma once
 

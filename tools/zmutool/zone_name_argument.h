@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name a command gives a zone: --name, or the program file's name, with the rules and messages
 // that put and device write share.
 #pragma once
