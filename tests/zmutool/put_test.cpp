@@ -195,7 +195,7 @@ TEST_F(PutCommand, TextWithWarningsIsRefusedWithoutForce) {
         EXPECT_EQ(forced.exitCode, 0) << forced.err;
         const CassetteImage image = readImage("c.zmu");
         const auto zone = image.zone(4);  // a view into the image, which must outlive it
-        EXPECT_EQ(zone[0], 0x0600);  // T1 chained to the empty frame the space made
+        EXPECT_EQ(zone[0], 0x0600);       // T1 chained to the empty frame the space made
         EXPECT_EQ(zone[2], 0x8000);
         EXPECT_EQ(zone[4], 0x8701);  // T1S800: one P frame
         EXPECT_EQ(zone[5], 0x0800);
