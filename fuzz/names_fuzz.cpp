@@ -63,7 +63,10 @@ void checkNameRules(const std::string& name) {
     const std::string controls = zmu::controlCharactersIn(name);
     const std::string shown = zmu::escapeControlCharacters(name);
     check(zmu::controlCharactersIn(shown).empty(), "a shown name holds no control character");
-    check(controls.empty() == (shown == name), "only a name with control characters changes");
+    // Windows-1251 leaves byte 0x98 undefined: it is shown escaped like a control character.
+    const bool undefinedByte = name.find('\x98') != std::string::npos;
+    check((controls.empty() && !undefinedByte) == (shown == name),
+          "only a name with control characters or byte 0x98 changes");
 }
 
 void checkDumpFileName(int zone, const std::string& name) {
