@@ -55,7 +55,9 @@ wine_run reg query "$uninstall_key" >/dev/null 2>&1 || fail "not listed among in
 
 # Started from the installed folder with nothing else on the DLL or plugin path.
 version_line=$(wine_run "$folder/zmu.exe" --version 2>&1 | tr -d '\r') || true
-[[ "$version_line" == "zmu $version" ]] || fail "installed zmu.exe --version said '$version_line'"
+# The version comes first; the licence follows it.
+[[ "${version_line%%$'\n'*}" == "zmu $version" ]] ||
+  fail "installed zmu.exe --version said '$version_line'"
 tool_line=$(wine_run "$folder/bin/zmutool.exe" --version 2>&1 | tr -d '\r') || true
 [[ "$tool_line" == *"$version"* ]] || fail "installed zmutool.exe --version said '$tool_line'"
 # The window comes up and stays (timeout ends it): it found its platform plugin and style.
