@@ -211,14 +211,7 @@ void OperatorSafetyTest::restoreSaysWhatTheFileHoldsAndWhatIsWrongWithIt() {
     // The demo cassette's image: its programs and their names, nothing wrong.
     AdapterEmulator demo;
     loadDemoCassette(demo);
-    std::string image;
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const std::vector<std::uint8_t> bytes = zoneBytes(demo, zone);
-        image.append(bytes.begin(), bytes.end());
-    }
-    const std::vector<std::uint8_t> catalog = catalogBytes(demo);
-    image.append(catalog.begin(), catalog.end());
-    image.append(kCatalogAreaBytes - kCatalogBytes, '\0');
+    const std::string image = cassetteImageBytes(demo);
     const QString good = dir.filePath(QStringLiteral("demo.zmu"));
     writeFileBytes(good, image);
     f.dialogs.clearRecords();

@@ -88,14 +88,7 @@ void OperatorStoriesTest::restoreQuestionSaysWhatIsWrongFirstAndListsZonesInItsD
         names[static_cast<std::size_t>(zone)] = "PROGRAM " + std::to_string(zone);
     }
     writeCatalogToCassette(full, names);
-    std::string image;
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const std::vector<std::uint8_t> bytes = zoneBytes(full, zone);
-        image.append(bytes.begin(), bytes.end());
-    }
-    const std::vector<std::uint8_t> catalog = catalogBytes(full);
-    image.append(catalog.begin(), catalog.end());
-    image.append(kCatalogAreaBytes - kCatalogBytes, '\0');
+    const std::string image = cassetteImageBytes(full);
     const QString good = dir.filePath(QStringLiteral("full.zmu"));
     writeFileBytes(good, image);
     f.dialogs.clearRecords();

@@ -69,6 +69,18 @@ std::vector<std::uint8_t> catalogBytes(const AdapterEmulator& adapter) {
     return adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
 }
 
+std::string cassetteImageBytes(const AdapterEmulator& adapter) {
+    std::string image;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const std::vector<std::uint8_t> bytes = zoneBytes(adapter, zone);
+        image.append(bytes.begin(), bytes.end());
+    }
+    const std::vector<std::uint8_t> catalog = catalogBytes(adapter);
+    image.append(catalog.begin(), catalog.end());
+    image.append(kCatalogAreaBytes - kCatalogBytes, '\0');
+    return image;
+}
+
 std::vector<int> fetchedBlocks(const AdapterEmulator& adapter) {
     std::vector<int> blocks;
     for (const auto& [command, parameter] : adapter.sentCommands()) {

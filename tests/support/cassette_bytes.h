@@ -34,6 +34,9 @@ std::vector<std::uint16_t> markKeptWords(AdapterEmulator& adapter, int zone, uns
 std::vector<std::uint8_t> zoneBytes(const AdapterEmulator& adapter, int zone);
 std::vector<std::uint16_t> zoneWords(const AdapterEmulator& adapter, int zone);
 std::vector<std::uint8_t> catalogBytes(const AdapterEmulator& adapter);
+// The cassette as an image file holds it: every zone, the catalog and the zero bytes after it (no
+// listing).
+std::string cassetteImageBytes(const AdapterEmulator& adapter);
 
 // The blocks that fetch commands (4) asked for, in order.
 std::vector<int> fetchedBlocks(const AdapterEmulator& adapter);
