@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QThread>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -251,10 +250,15 @@ class TForm1 : public QWidget, private CommandReporter {
     bool chooseFile(FileDialogState& state, bool forSaving);
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
-    // False, after telling the operator, when the text still holds a command's report lines.
-    bool textHoldsNoReportLines();
-    // True when the text has no warnings, or the operator agrees to write it all the same.
-    bool writeDespiteWarnings();
+    // The zone write's questions, on the window's thread: the plan made on the worker is asked
+    // about (warnings, then what it destroys), committed, and the name asked for the catalog.
+    void askAndCommitZoneWrite(const ZoneWritePlan& plan);
+    void refuseReportLines(const std::string& reportLine);
+    // True when the operator agrees to write text with these warnings all the same.
+    bool writeDespiteWarnings(const std::vector<WarningCount>& warnings);
+    bool confirmOverwrite(const ZoneOverwrite& overwrite);
+    // The name for the zone the plan wrote, asked until the catalog can keep it.
+    std::string askZoneName(const ZoneWritePlan& plan);
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
     void useQtTranslations(bool russian);
@@ -287,15 +291,6 @@ class TForm1 : public QWidget, private CommandReporter {
     void onWorker(Job job, Then then) {
         runner_.start(std::move(job), std::move(then));
     }
-    // Runs call on the window's thread, waiting for it when called from the worker.
-    template <typename Call>
-    void onWindowThread(Call&& call) {
-        if (QThread::currentThread() == thread()) {
-            call();
-        } else {
-            QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::BlockingQueuedConnection);
-        }
-    }
     // A press on the zone list while the text holds unsaved edits: the question waits until it is
     // known whether the press starts a double click, which the question's box would swallow.
     struct PendingClick {
@@ -306,7 +301,6 @@ class TForm1 : public QWidget, private CommandReporter {
     void holdClickOnEditedText(int row, int column);
     // Asks about the edits; Yes carries out the click, and the read of a double click.
     void resolvePendingClick(bool doubleClicked);
-    class NamePrompt;
     // The controls a running command disables: the zone list, the command buttons, the check box.
     std::array<QWidget*, 9> commandControls() const;
     void lockControls();

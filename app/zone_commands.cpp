@@ -68,88 +68,60 @@ void TForm1::btnKrdClick() {
         });
 }
 
-// The name box of a zone write. The write asks from the worker: the dialogs open on the window's
-// thread, the worker waiting for the answer.
-class TForm1::NamePrompt final : public ZoneNamePrompt {
-  public:
-    explicit NamePrompt(TForm1& window) : window_(window) {}
+bool TForm1::confirmOverwrite(const ZoneOverwrite& overwrite) {
+    const QString name = QString::fromStdString(overwrite.currentName);
+    const int label = zoneLabel(overwrite.zone);
+    QString question;
+    if (overwrite.kind == ZoneOverwrite::Kind::ErasesZone) {
+        question =
+            name.isEmpty()
+                ? inWindowLanguage("The text is empty: writing it erases zone %1. Erase the zone?",
+                                   "Текст пуст: запись сотрёт зону %1. Стереть зону?")
+                      .arg(label)
+                : inWindowLanguage(
+                      "The text is empty: writing it erases zone %1 "
+                      "and its program \"%2\". Erase the zone?",
+                      "Текст пуст: запись сотрёт зону %1 и её "
+                      "программу «%2». Стереть зону?")
+                      .arg(label)
+                      .arg(name);
+    } else {
+        question = inWindowLanguage("Zone %1 holds the program \"%2\". Write over it?",
+                                    "В зоне %1 записана программа «%2». Записать поверх неё?")
+                       .arg(label)
+                       .arg(name);
+    }
+    return env_.dialogs.askYesNo(this, boxTitle(BoxTitle::Question), question);
+}
 
-    bool confirmOverwrite(const ZoneOverwrite& overwrite) override {
-        bool confirmed = false;
-        window_.onWindowThread([&] {
-            const QString name = QString::fromStdString(overwrite.currentName);
-            const int label = zoneLabel(overwrite.zone);
-            QString question;
-            if (overwrite.kind == ZoneOverwrite::Kind::ErasesZone) {
-                question =
-                    name.isEmpty()
-                        ? window_
-                              .inWindowLanguage(
-                                  "The text is empty: writing it erases zone %1. Erase the zone?",
-                                  "Текст пуст: запись сотрёт зону %1. Стереть зону?")
-                              .arg(label)
-                        : window_
-                              .inWindowLanguage(
-                                  "The text is empty: writing it erases zone %1 "
-                                  "and its program \"%2\". Erase the zone?",
-                                  "Текст пуст: запись сотрёт зону %1 и её "
-                                  "программу «%2». Стереть зону?")
-                              .arg(label)
-                              .arg(name);
-            } else {
-                question =
-                    window_
-                        .inWindowLanguage("Zone %1 holds the program \"%2\". Write over it?",
-                                          "В зоне %1 записана программа «%2». Записать поверх неё?")
-                        .arg(label)
-                        .arg(name);
-            }
-            confirmed = window_.env_.dialogs.askYesNo(
-                &window_, window_.boxTitle(BoxTitle::Question), question);
-        });
-        return confirmed;
-    }
-    std::optional<std::string> askName(const std::string& offered) override {
-        std::optional<std::string> chosen;
-        window_.onWindowThread([&] {
-            // The list shows the name offered while the box asks.
-            const int zone = window_.controller_.currentZone();
-            window_.TAB->item(rowOfZone(zone), 1)->setText(QString::fromStdString(offered));
-            const std::optional<QString> typed = window_.env_.dialogs.inputBox(
-                &window_, window_.boxTitle(BoxTitle::NamePrompt),
-                window_
-                    .inWindowLanguage("Name of the program written to zone %1:",
-                                      "Имя программы, записанной в зону %1:")
-                    .arg(zoneLabel(zone)),
-                QString::fromStdString(offered), 255);
-            if (typed) {
-                chosen = typed->toStdString();
-            }
-        });
-        return chosen;
-    }
-    void refuseName(const std::string& problem) override {
-        window_.onWindowThread([&] {
-            window_.env_.dialogs.showMessage(&window_, MessageKind::Error,
-                                             window_.applicationTitle(),
-                                             QString::fromStdString(problem));
-        });
-    }
-    void nameShortened(const std::string& kept) override {
-        window_.onWindowThread([&] {
-            window_.env_.dialogs.showMessage(
-                &window_, MessageKind::Plain, window_.applicationTitle(),
-                window_
-                    .inWindowLanguage("The cassette keeps the first %1 characters of the name: %2",
-                                      "Кассета хранит только первые %1 символов имени: %2")
+std::string TForm1::askZoneName(const ZoneWritePlan& plan) {
+    // The list shows the name offered while the box asks.
+    TAB->item(rowOfZone(plan.zone), 1)->setText(QString::fromStdString(plan.offeredName));
+    for (;;) {
+        const std::optional<QString> typed =
+            env_.dialogs.inputBox(this, boxTitle(BoxTitle::NamePrompt),
+                                  inWindowLanguage("Name of the program written to zone %1:",
+                                                   "Имя программы, записанной в зону %1:")
+                                      .arg(zoneLabel(plan.zone)),
+                                  QString::fromStdString(plan.offeredName), 255);
+        const ZoneNameChoice choice = controller_.chooseZoneName(
+            plan.zone, typed ? std::optional<std::string>(typed->toStdString()) : std::nullopt);
+        if (!choice.accepted()) {
+            env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
+                                     QString::fromStdString(choice.problem));
+            continue;
+        }
+        if (choice.shortenedTo) {
+            env_.dialogs.showMessage(
+                this, MessageKind::Plain, applicationTitle(),
+                inWindowLanguage("The cassette keeps the first %1 characters of the name: %2",
+                                 "Кассета хранит только первые %1 символов имени: %2")
                     .arg(kCatalogNameBytes)
-                    .arg(QString::fromStdString(kept)));
-        });
+                    .arg(QString::fromStdString(*choice.shortenedTo)));
+        }
+        return choice.name;
     }
-
-  private:
-    TForm1& window_;
-};
+}
 
 bool TForm1::textCanBeStored() {
     const QString missing = charactersOutsideCp1251(mtext->toPlainText());
@@ -165,46 +137,75 @@ bool TForm1::textCanBeStored() {
     return false;
 }
 
-bool TForm1::textHoldsNoReportLines() {
-    const std::string report = firstCommandReportLine(memoLines());
-    if (report.empty()) {
-        return true;
-    }
+void TForm1::refuseReportLines(const std::string& reportLine) {
     env_.dialogs.showMessage(
         this, MessageKind::Error, applicationTitle(),
         inWindowLanguage("The text still holds the report lines of a command, such as \"%1\". "
                          "Remove them before writing the program to a zone. Nothing was written.",
                          "В тексте остались строки отчёта команды, например «%1». Удалите их "
                          "перед записью программы в зону. Ничего не записано.")
-            .arg(fromCp1251(report)));
-    return false;
+            .arg(fromCp1251(reportLine)));
 }
 
 void TForm1::btnKwrClick() {
-    if (refuseReadOnlyImage() || !textCanBeStored() || !textHoldsNoReportLines() ||
-        !writeDespiteWarnings()) {
+    if (refuseReadOnlyImage() || !textCanBeStored()) {
         return;
     }
-    // The prompt asks from the worker, so it lives as long as the job.
-    auto prompt = std::make_shared<NamePrompt>(*this);
+    // Planned on the worker, asked here, committed on the worker: nothing waits on this thread.
     onWorker(
-        [this, program = memoLines(), prompt](CommandReporter& reporter) {
-            return controller_.writeZone(program, *prompt, reporter);
+        [this, program = memoLines()](CommandReporter& reporter) {
+            return controller_.planZoneWrite(program, reporter);
         },
-        [this](const ZoneWriteResult& write) {
-            if (write.declined) {
-                return;
+        [this](const ZoneWritePlan& plan) { askAndCommitZoneWrite(plan); });
+}
+
+void TForm1::askAndCommitZoneWrite(const ZoneWritePlan& plan) {
+    switch (plan.step) {
+        case ZoneWriteStep::HoldsReportLines:
+            refuseReportLines(plan.verdict.reportLine);
+            return;
+        case ZoneWriteStep::NotParsed:
+            mtextTag = 1;
+            if (plan.verdict.conversionError) {
+                showException(fromCp1251(*plan.verdict.conversionError));
             }
-            showZoneWriteCheck(write);
-            mtextTag = write.step == ZoneWriteStep::NotParsed ? 1 : 0;
-            if (write.step == ZoneWriteStep::ZoneWritten) {
-                unsavedEdits_ = false;  // the text is in the zone now
-                cassetteChanged_ = true;
-            }
-            if (write.step != ZoneWriteStep::NotParsed && write.status != LinkStatus::Ok) {
-                ShowLinkError(write.status);
-            }
-        });
+            return;
+        case ZoneWriteStep::Planned:
+            break;
+        default:
+            ShowLinkError(plan.status);
+            return;
+    }
+    mtextTag = 0;
+    if (plan.asksAboutWarnings() && !writeDespiteWarnings(plan.verdict.warnings)) {
+        return;
+    }
+    if (plan.asksAboutOverwrite() && !confirmOverwrite(plan.overwrite)) {
+        return;
+    }
+    onWorker([this, plan](
+                 CommandReporter& reporter) { return controller_.commitZoneWrite(plan, reporter); },
+             [this, plan](const ZoneWriteResult& write) {
+                 showZoneWriteCheck(write);
+                 if (write.step != ZoneWriteStep::ZoneWritten) {
+                     if (write.status != LinkStatus::Ok) {
+                         ShowLinkError(write.status);
+                     }
+                     return;
+                 }
+                 unsavedEdits_ = false;  // the text is in the zone now
+                 cassetteChanged_ = true;
+                 const std::string name = askZoneName(plan);
+                 onWorker(
+                     [this, zone = plan.zone, name](CommandReporter& reporter) {
+                         return controller_.commitZoneName(zone, name, reporter);
+                     },
+                     [this](LinkStatus status) {
+                         if (status != LinkStatus::Ok) {
+                             ShowLinkError(status);
+                         }
+                     });
+             });
 }
 
 }  // namespace zmu

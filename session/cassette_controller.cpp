@@ -2,10 +2,12 @@
 #include "session/cassette_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
+#include "session/report_lines.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
 
@@ -26,6 +28,19 @@ class CassetteController::Running {
   private:
     std::atomic<bool>& running_;
 };
+
+namespace {
+
+// What a zone image of bytes as they lie on the cassette holds.
+ZoneState zoneStateOfBytes(std::span<const std::uint8_t> bytes) {
+    std::array<std::uint16_t, kZoneImageWords> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return zoneState(words);
+}
+
+}  // namespace
 
 ZoneStates zoneStatesOf(const CassetteImage& image) {
     ZoneStates states{};
@@ -90,7 +105,13 @@ std::string CassetteController::offeredTextFileName() const {
                        : std::string();
 }
 
+void CassetteController::changed() {
+    ++cassetteGeneration_;
+    zoneAwaitingName_.reset();
+}
+
 void CassetteController::showNames(const std::optional<ZoneNames>& names) {
+    changed();
     namesKnown_ = names.has_value();
     if (names) {
         names_ = *names;
@@ -114,26 +135,26 @@ LinkStatus CassetteController::learnNames(CommandReporter& reporter) {
     return read.status;
 }
 
-std::string CassetteController::askZoneName(ZoneNamePrompt& prompt) {
-    const std::string offered = offeredZoneName();
-    for (;;) {
-        const std::optional<std::string> answer = prompt.askName(offered);
-        if (!answer || answer->empty()) {
-            // The zone is written already: it keeps its name, and one without gets a made name.
-            const std::string& current = names_[static_cast<std::size_t>(currentZone_)];
-            return current.empty() ? madeZoneName(currentZone_) : cp1251::toUtf8(current);
-        }
-        const std::string& chosen = *answer;
-        const std::string problem = zoneNameProblem(chosen);
-        if (problem.empty()) {
-            const std::string bytes = cp1251::fromUtf8(chosen);
-            if (bytes.size() > kCatalogNameBytes) {
-                prompt.nameShortened(cp1251::toUtf8(bytes.substr(0, kCatalogNameBytes)));
-            }
-            return chosen;
-        }
-        prompt.refuseName(problem);
+ZoneNameChoice CassetteController::chooseZoneName(int zone,
+                                                  const std::optional<std::string>& typed) const {
+    ZoneNameChoice choice;
+    if (!typed || typed->empty()) {
+        // The zone is written already: it keeps its name, and one without gets a made one.
+        const std::string& current = names_.at(static_cast<std::size_t>(zone));
+        choice.name =
+            current.empty() || !namesKnown_ ? madeZoneName(zone) : cp1251::toUtf8(current);
+        return choice;
     }
+    choice.problem = zoneNameProblem(*typed);
+    if (!choice.accepted()) {
+        return choice;
+    }
+    choice.name = *typed;
+    const std::string bytes = cp1251::fromUtf8(choice.name);
+    if (bytes.size() > kCatalogNameBytes) {
+        choice.shortenedTo = cp1251::toUtf8(bytes.substr(0, kCatalogNameBytes));
+    }
+    return choice;
 }
 
 // --- Commands ------------------------------------------------------------------------------------
@@ -144,6 +165,7 @@ LinkTick CassetteController::tick() {
     if (tick.cassetteBecameReady) {
         // Maybe another cassette: what was known of the zones is no longer.
         zoneStates_.reset();
+        changed();
     }
     return tick;
 }
@@ -159,57 +181,117 @@ CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
 
 LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& reporter) {
     const Running running(running_);
-    return session_.readZone(currentZone_, view, reporter);
+    const LinkStatus status = session_.readZone(currentZone_, view, reporter);
+    if (status == LinkStatus::Ok) {
+        // The text is the zone's program now, not the file's: a write offers the zone's name.
+        chosenFile_.clear();
+    }
+    return status;
 }
 
-ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& programLines,
-                                              ZoneNamePrompt& prompt, CommandReporter& reporter) {
+ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& programLines,
+                                                CommandReporter& reporter) {
     const Running running(running_);
-    ZoneWriteResult result;
-    // The catalog is written whole: the other zones' names must be known first.
-    result.status = learnNames(reporter);
-    if (result.status != LinkStatus::Ok) {
-        return result;
+    ZoneWritePlan plan;
+    plan.zone = currentZone_;
+    plan.verdict = session_.judgeProgramText(programLines);
+    if (!plan.verdict.reportLine.empty()) {
+        plan.step = ZoneWriteStep::HoldsReportLines;
+        return plan;
     }
-    const int zone = currentZone_;
-    // Asked once the zone image is ready (the text parsed), before the zone is written.
-    const ZoneOverwrite overwrite = zoneOverwrite(programLines);
-    const ZoneWrite write = session_.writeZone(zone, programLines, reporter, [&] {
-        return overwrite.kind == ZoneOverwrite::Kind::None || prompt.confirmOverwrite(overwrite);
-    });
-    result.step = write.step;
-    result.status = write.status;
-    result.declined = write.step == ZoneWriteStep::Declined;
-    if (write.step != ZoneWriteStep::ZoneWritten) {
+    plan.status = session_.queryStatus();
+    if (plan.status == LinkStatus::Ok) {
+        // The catalog is written whole: the other zones' names must be known first.
+        plan.status = learnNames(reporter);
+    }
+    if (plan.status != LinkStatus::Ok) {
+        plan.step = ZoneWriteStep::LinkNotReady;
+        return plan;
+    }
+    if (!plan.verdict.markLines.empty()) {
+        reporter.appendLines(plan.verdict.markLines);
+    }
+    if (!plan.verdict.parsed) {
+        // A frame number that is no integer ends the parse with its message and no line of ours.
+        if (!plan.verdict.conversionError) {
+            reporter.appendLine(kSaveNotPossibleLine);
+        }
+        plan.step = ZoneWriteStep::NotParsed;
+        return plan;
+    }
+    // judgeProgramText left the frames in the parse buffer.
+    plan.status = session_.assembleZoneWrite(plan.zone, plan.zoneImage, reporter);
+    if (plan.status != LinkStatus::Ok) {
+        plan.step = ZoneWriteStep::ZoneNotWritten;
+        return plan;
+    }
+    plan.overwrite = zoneOverwrite(programLines);
+    plan.offeredName = offeredZoneName();
+    plan.cassetteGeneration = cassetteGeneration_;
+    plan.step = ZoneWriteStep::Planned;
+    return plan;
+}
+
+ZoneWriteResult CassetteController::commitZoneWrite(const ZoneWritePlan& plan,
+                                                    CommandReporter& reporter) {
+    const Running running(running_);
+    if (!plan.ready()) {
+        throw StalePlan("a zone write was committed that was not planned to the end");
+    }
+    if (plan.cassetteGeneration != cassetteGeneration_) {
+        throw StalePlan("a zone write was committed after another command changed the cassette");
+    }
+    changed();
+    ZoneWriteResult result;
+    const auto zone = static_cast<std::size_t>(plan.zone);
+    result.status = session_.writeZoneImage(plan.zone, plan.zoneImage, reporter);
+    if (result.status != LinkStatus::Ok) {
+        result.step = ZoneWriteStep::ZoneNotWritten;
+        if (zoneStates_) {
+            zoneStates_->at(zone) = ZoneState::ChecksumMismatch;
+        }
         return result;
     }
     if (zoneWriteReadBack_ == ReadBack::Verify) {
-        result.verify = session_.verifyZoneWrite(zone, reporter);
+        result.verify = session_.verifyZoneWrite(plan.zone, plan.zoneImage, reporter);
         if (!result.verify->verified()) {
             // The cassette does not hold what was sent: no name is given to it.
             result.step = ZoneWriteStep::ZoneNotVerified;
             result.status = result.verify->status;
             if (zoneStates_) {
-                zoneStates_->at(static_cast<std::size_t>(zone)) = ZoneState::ChecksumMismatch;
+                zoneStates_->at(zone) = ZoneState::ChecksumMismatch;
             }
             return result;
         }
     }
     if (zoneStates_) {
-        zoneStates_->at(static_cast<std::size_t>(zone)) = ZoneState::Ok;
+        zoneStates_->at(zone) = zoneStateOfBytes(plan.zoneImage);
     }
-    // The zone's data are on the cassette; its name goes there with the catalog.
-    names_[static_cast<std::size_t>(zone)] = cp1251::fromUtf8(askZoneName(prompt));
+    result.step = ZoneWriteStep::ZoneWritten;
+    zoneAwaitingName_ = plan.zone;
+    return result;
+}
+
+LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
+                                              CommandReporter& reporter) {
+    const Running running(running_);
+    if (zoneAwaitingName_ != zone) {
+        throw StalePlan("a name was committed for zone " + std::to_string(zone) +
+                        ", which no zone write is waiting on");
+    }
+    changed();
+    const auto index = static_cast<std::size_t>(zone);
+    names_.at(index) = cp1251::fromUtf8(name);
     // The next write offers the zone's own name unless a file is chosen again.
     chosenFile_.clear();
-    result.status = session_.finishZoneWrite(names_, reporter);
-    if (result.status != LinkStatus::Ok) {
+    const LinkStatus status = session_.finishZoneWrite(names_, reporter);
+    if (status != LinkStatus::Ok) {
         // The cassette may still hold the old name: the list must not claim the new one, and the
         // next catalog write must not write names nobody read back.
-        names_[static_cast<std::size_t>(zone)] = "?";
+        names_[index] = "?";
         namesKnown_ = false;
     }
-    return result;
+    return status;
 }
 
 TextLoad CassetteController::loadProgramFile(const std::string& path, CommandReporter& reporter) {
@@ -253,6 +335,7 @@ RestorePlan CassetteController::planRestore(const std::string& path) {
 CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
                                                     CommandReporter& reporter) {
     const Running running(running_);
+    changed();
     CassetteRestore restore = session_.restoreCassette(image, reporter, wholeCassetteReadBack_);
     if (restore.catalogReached) {
         showNames(restore.names);
@@ -268,6 +351,7 @@ CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
 
 CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
     const Running running(running_);
+    changed();
     CassetteFormat format = session_.formatCassette(reporter, wholeCassetteReadBack_);
     if (format.catalogReached) {
         showNames(format.names);

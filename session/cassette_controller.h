@@ -19,6 +19,7 @@
 
 #include "session/cassette_session.h"
 #include "session/image_review.h"
+#include "session/zone_write_plan.h"
 #include "storage/zone_state.h"
 
 namespace zmu {
@@ -29,48 +30,17 @@ class CommandOverlap : public std::logic_error {
     CommandOverlap() : std::logic_error("Another cassette command is still running.") {}
 };
 
-// How a zone write asks for the zone's name, once the zone's data are on the cassette. Called on
-// the thread that runs the write. Names are UTF-8.
-// What a zone write would destroy, so that the operator is asked first. Names are UTF-8.
-struct ZoneOverwrite {
-    enum class Kind {
-        None,  // nothing to ask: the zone holds no named program, the text is not empty
-        ReplacesNamedProgram,  // the zone holds a program under a name
-        ErasesZone,            // the text is empty: writing it leaves the zone empty
-    };
-    Kind kind = Kind::None;
-    int zone = 0;
-    std::string currentName;  // the zone's name now ("" for none)
-};
-
-class ZoneNamePrompt {
-  public:
-    virtual ~ZoneNamePrompt() = default;
-    // Asked before the zone is touched when the write would destroy something: true to go on.
-    virtual bool confirmOverwrite(const ZoneOverwrite& overwrite) = 0;
-    // The operator's name for the zone, offered the name given; nullopt when the operator cancels
-    // the box (the zone then keeps its current name, or gets a made one when it has none).
-    virtual std::optional<std::string> askName(const std::string& offered) = 0;
-    // The name typed cannot be kept, for the reason given; the name is asked again.
-    virtual void refuseName(const std::string& problem) = 0;
-    // The name is longer than the catalog keeps: it stores only kept.
-    virtual void nameShortened(const std::string& kept) = 0;
-};
-
 // The names are not known, and the catalog could not be read to learn them: status says why.
 struct NamesUnknown {
     LinkStatus status = LinkStatus::Ok;
 };
 
+// A zone write's commit: how far it got, the failure that stopped it (in the zone, ZoneNotWritten;
+// in its read-back, ZoneNotVerified) and, when the zone was read back, what it holds otherwise
+// than was sent.
 struct ZoneWriteResult {
-    ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
-    // The operator answered No to the overwrite question (step Declined): nothing was written.
-    bool declined = false;
-    // The failure that stopped the write: before the zone (step LinkNotReady, or the names could
-    // not be read), in the zone (ZoneNotWritten), in its read-back (ZoneNotVerified) or in the
-    // catalog (ZoneWritten).
+    ZoneWriteStep step = ZoneWriteStep::ZoneNotWritten;
     LinkStatus status = LinkStatus::Ok;
-    // When the zone was read back after the write: what it holds otherwise than was sent.
     std::optional<ZoneVerify> verify;
 };
 
@@ -88,6 +58,13 @@ struct ImageCompare {
 struct RestorePlan {
     ImageRead read;
     ImageReview review;
+};
+
+// A zone write's plan was committed after another command changed what it was planned on, or a
+// name was committed for a zone no write is waiting on: a fault of the caller.
+class StalePlan : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
 };
 
 class CassetteController {
@@ -142,12 +119,26 @@ class CassetteController {
     LinkTick tick();
     CatalogRead readCatalog(CommandReporter& reporter);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
-    // Writes the lines into the current zone, asks its name through prompt, then writes the
-    // catalog with it. The names are read first when they are not known, and a write that would
-    // destroy a named program or empty the zone is confirmed through prompt first. When the
-    // catalog write fails, the zone's name is unknown ("?") until the catalog is read again.
-    ZoneWriteResult writeZone(const std::vector<std::string>& programLines, ZoneNamePrompt& prompt,
-                              CommandReporter& reporter);
+    // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
+    // On the worker, nothing written: the report lines refused, the status request, the names
+    // read when they are not known, the parse (its marks, and "%SAVE is not possible!!!" when it
+    // fails, go through reporter), the zone's last block read for the words the write keeps, and
+    // the image assembled for the current zone.
+    ZoneWritePlan planZoneWrite(const std::vector<std::string>& programLines,
+                                CommandReporter& reporter);
+    // On the worker, once the surface has had what the plan asks confirmed: writes the plan's
+    // zone image and reads it back (unless switched off). ZoneWritten: the name is asked next.
+    // A plan that another command has made stale since (a tick that found a cassette inserted,
+    // a catalog read, any write) throws StalePlan and writes nothing.
+    ZoneWriteResult commitZoneWrite(const ZoneWritePlan& plan, CommandReporter& reporter);
+    // No device: the name typed for the zone just written (nullopt for Cancel, which keeps the
+    // zone's name, or makes one for a zone that had none), judged by the catalog's rules.
+    ZoneNameChoice chooseZoneName(int zone, const std::optional<std::string>& typed) const;
+    // On the worker: the name (UTF-8) goes to the zone list and, with all names, to the catalog,
+    // then "% О. К."; the chosen file is forgotten. When the catalog write fails, the zone's name
+    // is unknown ("?") until the catalog is read again.
+    LinkStatus commitZoneName(int zone, const std::string& name, CommandReporter& reporter);
+
     TextLoad loadProgramFile(const std::string& path, CommandReporter& reporter);
     FileOutcome saveProgramFile(const std::string& path, const std::string& text);
     // The listing names the zones as the cassette does: the names are read first when not known
@@ -167,7 +158,8 @@ class CassetteController {
     // Names known, read now when they are not: Ok, or why they could not be read.
     LinkStatus learnNames(CommandReporter& reporter);
     void showNames(const std::optional<ZoneNames>& names);
-    std::string askZoneName(ZoneNamePrompt& prompt);
+    // Something the cassette holds, or what is known of it, changed.
+    void changed();
 
     CassetteSession session_;
     ZoneNames names_{};
@@ -179,6 +171,11 @@ class CassetteController {
     ReadBack wholeCassetteReadBack_ = ReadBack::No;
     // Commands may run on any thread, one at a time.
     std::atomic<bool> running_ = false;
+    // Counts the commands that changed the cassette or what is known of it, so that a zone write
+    // planned before one of them is not committed after it.
+    unsigned long cassetteGeneration_ = 0;
+    // The zone a committed zone write left waiting for its name, if any.
+    std::optional<int> zoneAwaitingName_;
 };
 
 }  // namespace zmu

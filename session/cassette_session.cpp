@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
-#include "codec/program_parse.h"
-#include "codec/program_parser.h"
 #include "codec/sentence_view_check.h"
 #include "codec/zone_decoder.h"
 #include "layout/memory_map.h"
@@ -86,55 +85,39 @@ LinkStatus CassetteSession::readZone(int zone, DecodeView view, CommandReporter&
     return status;
 }
 
-bool CassetteSession::ParseProgramText(const std::vector<std::string>& lines,
-                                       CommandReporter& reporter) {
-    ProgramParse parse = parseProgram(lines, buffers_.parse());
-    // The marks made before a bad frame number still belong in the text.
-    if (!parse.errorLines.empty()) {
-        reporter.appendLines(std::move(parse.errorLines));
-    }
-    if (parse.conversionError) {
-        throw ConversionError(*parse.conversionError);
-    }
-    return parse.parsed;
+ProgramVerdict CassetteSession::judgeProgramText(const std::vector<std::string>& programLines) {
+    return zmu::judgeProgramText(programLines, buffers_.parse());
 }
 
-ZoneWrite CassetteSession::writeZone(int zone, const std::vector<std::string>& programLines,
-                                     CommandReporter& reporter,
-                                     const std::function<bool()>& mayWrite) {
-    ZoneWrite write;
-    write.status = link_.QueryStatus();
-    if (write.status != LinkStatus::Ok) {
-        failed(write.status);
-        return write;
-    }
-    if (!ParseProgramText(programLines, reporter)) {
-        reporter.appendLine(kSaveNotPossibleLine);
-        write.step = ZoneWriteStep::NotParsed;
-        return write;
-    }
-    CommandProgress progress(reporter, 1 + kZoneBlocks);
+LinkStatus CassetteSession::assembleZoneWrite(int zone, std::vector<std::uint8_t>& image,
+                                              CommandReporter& reporter) {
+    CommandProgress progress(reporter, 1);
     // The words the write keeps come from the zone itself, not from whatever the transfer buffer
     // held last (another zone, or the zeros a catalog read leaves).
-    write.status = failed(link_.ReadBlocks(zoneFirstBlock(zone) + kZoneLastBlock, 1,
-                                           buffers_.transferBytes(), progress.forTransfer()));
-    if (write.status != LinkStatus::Ok) {
-        write.step = ZoneWriteStep::ZoneNotWritten;
-        return write;
+    const LinkStatus status =
+        failed(link_.ReadBlocks(zoneFirstBlock(zone) + kZoneLastBlock, 1, buffers_.transferBytes(),
+                                progress.forTransfer()));
+    if (status != LinkStatus::Ok) {
+        return status;
     }
     std::array<std::uint8_t, kBlockBytes> lastBlock;
     std::copy_n(buffers_.transferBytes(), kBlockBytes, lastBlock.begin());
     assembleZoneImage(buffers_);
     keepZoneOwnWords(buffers_, lastBlock);
-    if (mayWrite && !mayWrite()) {
-        write.step = ZoneWriteStep::Declined;
-        return write;
+    image.assign(buffers_.transferBytes(), buffers_.transferBytes() + kZoneImageBytes);
+    return status;
+}
+
+LinkStatus CassetteSession::writeZoneImage(int zone, std::span<const std::uint8_t> image,
+                                           CommandReporter& reporter) {
+    if (image.size() != kZoneImageBytes) {
+        throw std::invalid_argument("a zone image is " + std::to_string(kZoneImageBytes) +
+                                    " bytes");
     }
-    write.status = failed(link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
-                                            buffers_.transferBytes(), progress.forTransfer()));
-    write.step =
-        write.status == LinkStatus::Ok ? ZoneWriteStep::ZoneWritten : ZoneWriteStep::ZoneNotWritten;
-    return write;
+    CommandProgress progress(reporter, kZoneBlocks);
+    std::copy(image.begin(), image.end(), buffers_.transferBytes());
+    return failed(link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks, buffers_.transferBytes(),
+                                    progress.forTransfer()));
 }
 
 LinkStatus CassetteSession::finishZoneWrite(const ZoneNames& names, CommandReporter& reporter) {
@@ -146,9 +129,8 @@ LinkStatus CassetteSession::finishZoneWrite(const ZoneNames& names, CommandRepor
     return status;
 }
 
-ZoneVerify CassetteSession::verifyZoneWrite(int zone, CommandReporter& reporter) {
-    std::vector<std::uint8_t> sent(buffers_.transferBytes(),
-                                   buffers_.transferBytes() + kZoneImageBytes);
+ZoneVerify CassetteSession::verifyZoneWrite(int zone, std::span<const std::uint8_t> sent,
+                                            CommandReporter& reporter) {
     CommandProgress progress(reporter, kZoneBlocks);
     ZoneVerify verify;
     verify.status = failed(link_.ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,

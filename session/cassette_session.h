@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "link/Uusb.h"
 #include "link/link_monitor.h"
 #include "session/command_reporter.h"
+#include "session/zone_write_plan.h"
 #include "storage/buffers.h"
 #include "storage/cassette_diff.h"
 #include "storage/cassette_image.h"
@@ -31,24 +33,6 @@ namespace zmu {
 struct CatalogRead {
     LinkStatus status = LinkStatus::Ok;
     ZoneNames names;  // when status is Ok
-};
-
-// How far a zone write got before it stopped (or ZoneWritten: the zone's data are on the cassette
-// and the name is to be asked). Declined: the zone image was ready, and the caller's confirmation
-// said no. ZoneNotVerified: the zone was written, but reading it back failed or found it otherwise
-// than sent; the name is not asked and the catalog not written.
-enum class ZoneWriteStep {
-    LinkNotReady,
-    NotParsed,
-    Declined,
-    ZoneNotWritten,
-    ZoneNotVerified,
-    ZoneWritten
-};
-
-struct ZoneWrite {
-    ZoneWriteStep step = ZoneWriteStep::LinkNotReady;
-    LinkStatus status = LinkStatus::Ok;
 };
 
 // Refused: the file was read but is not what the command takes (see the result's problem).
@@ -143,19 +127,24 @@ class CassetteSession {
     // --- Zone commands -------------------------------------------------------------------------
     // Reads a zone and, when it was read, replaces the text with its program text.
     LinkStatus readZone(int zone, DecodeView view, CommandReporter& reporter);
-    // The zone write up to the name: status request, parse (marks and "%SAVE is not possible!!!"
-    // appended when the text does not parse), the zone's last block read for the words the write
-    // keeps, zone image assembled and written. A frame number
-    // that is not an integer throws ConversionError after its marks were appended. Once the zone
-    // image is assembled, and before the zone is written, mayWrite (when given) can stop the write.
-    ZoneWrite writeZone(int zone, const std::vector<std::string>& programLines,
-                        CommandReporter& reporter, const std::function<bool()>& mayWrite = {});
+    // A status request; a lost link's handle is closed.
+    LinkStatus queryStatus() { return failed(link_.QueryStatus()); }
+    // The zone write's device steps; the controller plans and commits a zone write through them.
+    // Parses the lines into the parse buffer and judges them (nothing is reported).
+    ProgramVerdict judgeProgramText(const std::vector<std::string>& programLines);
+    // Reads the zone's last block, for the words a write keeps, and assembles the zone image
+    // from the parse buffer into image (kZoneImageBytes).
+    LinkStatus assembleZoneWrite(int zone, std::vector<std::uint8_t>& image,
+                                 CommandReporter& reporter);
+    LinkStatus writeZoneImage(int zone, std::span<const std::uint8_t> image,
+                              CommandReporter& reporter);
+    // Reads the zone back and compares it with the image sent; appends "% Verify - OK" or the
+    // failure line.
+    ZoneVerify verifyZoneWrite(int zone, std::span<const std::uint8_t> sent,
+                               CommandReporter& reporter);
     // The zone write's end, once the name is chosen: the catalog with all names, then "% О. К."
     // when it was written.
     LinkStatus finishZoneWrite(const ZoneNames& names, CommandReporter& reporter);
-    // Right after writeZone reached ZoneWritten: reads the zone back and compares it with the
-    // image the write sent, which the transfer buffer still holds.
-    ZoneVerify verifyZoneWrite(int zone, CommandReporter& reporter);
 
     // --- Text files ----------------------------------------------------------------------------
     // Replaces the text with the file's lines and checks them: the parser's marks, then the load
@@ -185,8 +174,6 @@ class CassetteSession {
   private:
     // Closes the handle after a lost link, then gives the status back.
     LinkStatus failed(LinkStatus status);
-    // Parses the lines into the parse buffer; the parser's marks go to the text as they come.
-    bool ParseProgramText(const std::vector<std::string>& lines, CommandReporter& reporter);
     LinkStatus writeCatalogBlocks(const BlockProgress& progress);
     LinkStatus readCatalogBlocks(ZoneNames& names, const BlockProgress& progress);
     // After a catalog write failed: the names as the cassette now holds them, if they can be read.

@@ -2,6 +2,8 @@
 // Loading program text from a file and checking it, and saving the text to a file.
 #include <utility>
 
+#include "codec/program_parse.h"
+#include "codec/program_parser.h"
 #include "session/cassette_session.h"
 #include "session/report_lines.h"
 #include "storage/file_io.h"
@@ -26,7 +28,15 @@ TextLoad CassetteSession::loadProgramFile(const std::string& path, CommandReport
     reporter.clearText();
     std::vector<std::string> lines = splitTextLines(file.bytes);
     reporter.appendLines(lines);
-    load.parsed = ParseProgramText(lines, reporter);
+    ProgramParse parse = parseProgram(lines, buffers_.parse());
+    // The marks made before a bad frame number still belong in the text.
+    if (!parse.errorLines.empty()) {
+        reporter.appendLines(std::move(parse.errorLines));
+    }
+    if (parse.conversionError) {
+        throw ConversionError(*parse.conversionError);
+    }
+    load.parsed = parse.parsed;
     if (!load.parsed) {
         reporter.appendLine(kLoadFailedLine);
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "link/adapter_emulator.h"
+#include "session/cassette_controller.h"
 #include "session/cassette_session.h"
 #include "session/offline_cassette.h"
 #include "storage/cassette_image.h"
@@ -78,7 +79,8 @@ std::unique_ptr<HidBackend> adapterFor(Cassette cassette, const ImageFolder& fol
 struct BenchRig {
     explicit BenchRig(Cassette cassette) : adapter(adapterFor(cassette, folder)) {
         if (adapter) {
-            session = std::make_unique<CassetteSession>(*adapter, clock);
+            controller = std::make_unique<CassetteController>(*adapter, clock);
+            session = &controller->session();
             session->LoadHidLibrary();
             session->link().FindDevice();
         }
@@ -86,7 +88,8 @@ struct BenchRig {
     ImageFolder folder;
     std::unique_ptr<HidBackend> adapter;
     NoPauseClock clock;
-    std::unique_ptr<CassetteSession> session;
+    std::unique_ptr<CassetteController> controller;
+    CassetteSession* session = nullptr;  // the controller's
     SilentReporter reporter;
 };
 
@@ -108,11 +111,12 @@ void writeZone(benchmark::State& state, Cassette cassette) {
         return;
     }
     const std::vector<std::string> program{"%1", " N0 G77* X3100* Z-11000* F35* P100", " N5 M30"};
-    ZoneNames names;
-    names[4] = "BENCH";
+    rig.controller->selectZone(4);
+    rig.controller->setZoneWriteReadBack(ReadBack::No);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rig.session->writeZone(4, program, rig.reporter));
-        benchmark::DoNotOptimize(rig.session->finishZoneWrite(names, rig.reporter));
+        const ZoneWritePlan plan = rig.controller->planZoneWrite(program, rig.reporter);
+        benchmark::DoNotOptimize(rig.controller->commitZoneWrite(plan, rig.reporter));
+        benchmark::DoNotOptimize(rig.controller->commitZoneName(4, "BENCH", rig.reporter));
     }
 }
 

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OfflineCassetteTest, AFormatStoppedByAFailedFileWriteLeavesTheCassetteAsTheFile) {
     // Programs in the zone whose write fails and in a later one, so that a wiped zone shows.
     const std::vector<std::string> program = extracted(imagePath, "102");
-    ASSERT_EQ(session->writeZone(2, program, text).step, ZoneWriteStep::ZoneWritten);
-    ASSERT_EQ(session->writeZone(40, program, text).step, ZoneWriteStep::ZoneWritten);
+    ASSERT_EQ(writeZone(2, program).step, ZoneWriteStep::ZoneWritten);
+    ASSERT_EQ(writeZone(40, program).step, ZoneWriteStep::ZoneWritten);
     const std::string before = fileBytes(imagePath);
     int fileWrites = 0;
     store->setBeforeRename([&] { return ++fileWrites < 3; });
@@ -160,7 +160,8 @@ TEST_P(RefusedWrite, IsAWriteErrorAndTouchesNoFile) {
         }
         store = std::make_shared<ImageFileStore>(std::move(*opened));
         adapter = std::make_unique<ImageFileAdapter>(store);
-        session = std::make_unique<CassetteSession>(*adapter, clock);
+        controller = std::make_unique<CassetteController>(*adapter, clock);
+        session = &controller->session();
         session->LoadHidLibrary();
         ASSERT_EQ(session->link().FindDevice(), LinkStatus::Ok);
     }

@@ -71,13 +71,15 @@ void OfflineCassetteTest::openSession() {
     ASSERT_FALSE(opened->readOnly()) << opened->readOnlyReason();
     store = std::make_shared<ImageFileStore>(std::move(*opened));
     adapter = std::make_unique<ImageFileAdapter>(store);
-    session = std::make_unique<CassetteSession>(*adapter, clock);
+    controller = std::make_unique<CassetteController>(*adapter, clock);
+    session = &controller->session();
     session->LoadHidLibrary();
     ASSERT_EQ(session->link().FindDevice(), LinkStatus::Ok);
 }
 
 void OfflineCassetteTest::closeSession() {
-    session.reset();
+    session = nullptr;
+    controller.reset();
     adapter.reset();
     store.reset();
 }
@@ -150,6 +152,19 @@ void OfflineCassetteTest::expectWholeImageOfTheCassette() {
     EXPECT_EQ(storedBytes(*store, kCatalogFirstBlock, kCatalogBlocks),
               bytesAt(bytes, kImageCatalogOffset, kCatalogBytes))
         << "the catalog differs between the cassette and the file";
+}
+
+ZoneWriteResult OfflineCassetteTest::writeZone(int zone,
+                                               const std::vector<std::string>& programLines) {
+    controller->selectZone(zone);
+    const ZoneWritePlan plan = controller->planZoneWrite(programLines, text);
+    if (!plan.ready()) {
+        ZoneWriteResult stopped;
+        stopped.step = plan.step;
+        stopped.status = plan.status;
+        return stopped;
+    }
+    return controller->commitZoneWrite(plan, text);
 }
 
 }  // namespace zmu::test

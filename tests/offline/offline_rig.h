@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "session/cassette_controller.h"
 #include "session/cassette_session.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
@@ -58,7 +59,11 @@ class OfflineCassetteTest : public tool::testing::ToolTest {
     std::shared_ptr<ImageFileStore> store;
     std::unique_ptr<ImageFileAdapter> adapter;
     SteppingLinkClock clock;
-    std::unique_ptr<CassetteSession> session;
+    std::unique_ptr<CassetteController> controller;
+    CassetteSession* session = nullptr;  // the controller's
+
+    // The zone write of the controller up to the zone: planned and committed, nothing asked.
+    ZoneWriteResult writeZone(int zone, const std::vector<std::string>& programLines);
 };
 
 }  // namespace zmu::test

@@ -54,7 +54,7 @@ TEST_F(OfflineCassetteTest, WrittenZoneIsInTheFileBeforeItsNameAndListedWithItAf
     const std::vector<std::string> program = extracted(imagePath, "102");
     const std::string before = fileBytes(imagePath);
 
-    const ZoneWrite write = session->writeZone(4, program, text);
+    const ZoneWriteResult write = writeZone(4, program);
     ASSERT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     // The zone reached the file with its own write, before the name was asked.
     EXPECT_EQ(extracted(imagePath, "105"), program);
@@ -92,7 +92,7 @@ TEST_F(OfflineCassetteTest, AZoneWriteTheFileCannotTakeIsAWriteErrorAndChangesNo
     const std::string before = fileBytes(imagePath);
     store->setBeforeRename([] { return false; });
 
-    const ZoneWrite write = session->writeZone(4, program, text);
+    const ZoneWriteResult write = writeZone(4, program);
     EXPECT_EQ(write.status, LinkStatus::WriteError);
     EXPECT_NE(write.step, ZoneWriteStep::ZoneWritten);
     EXPECT_TRUE(fileBytes(imagePath) == before);
@@ -101,7 +101,7 @@ TEST_F(OfflineCassetteTest, AZoneWriteTheFileCannotTakeIsAWriteErrorAndChangesNo
 
     // Once the file takes writes again, the same write goes through.
     store->setBeforeRename({});
-    EXPECT_EQ(session->writeZone(4, program, text).step, ZoneWriteStep::ZoneWritten);
+    EXPECT_EQ(writeZone(4, program).step, ZoneWriteStep::ZoneWritten);
     EXPECT_EQ(extracted(imagePath, "105"), program);
     expectWholeImageOfTheCassette();
 }
@@ -144,7 +144,7 @@ TEST_F(OfflineCassetteTest, RestoreFromAnotherImageFileMakesTheFileThatImage) {
 TEST_F(OfflineCassetteTest, SavingTheWholeCassetteGivesTheImagesZonesAndCatalog) {
     // A second zone and name first, so that the copy is more than the fixture's own file.
     const std::vector<std::string> program = extracted(imagePath, "102");
-    ASSERT_EQ(session->writeZone(79, program, text).step, ZoneWriteStep::ZoneWritten);
+    ASSERT_EQ(writeZone(79, program).step, ZoneWriteStep::ZoneWritten);
     ZoneNames names = namesOnTheCassette(*session, text);
     names[79] = cp("КОПИЯ");
     ASSERT_EQ(session->finishZoneWrite(names, text), LinkStatus::Ok);
@@ -178,7 +178,7 @@ TEST_F(OfflineCassetteTest, SaveOntoTheOpenImageIsRefusedAndSaysWhoHoldsIt) {
     ASSERT_EQ(other.link().FindDevice(), LinkStatus::Ok);
     const std::string before = fileBytes(imagePath);
 
-    for (CassetteSession* saving : {&other, session.get()}) {
+    for (CassetteSession* saving : {&other, session}) {
         TextAreaModel otherText;
         const CassetteSave save = saving->saveCassette(imagePath, ZoneNames{}, otherText);
         EXPECT_EQ(save.file, FileOutcome::Refused);

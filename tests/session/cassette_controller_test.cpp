@@ -10,6 +10,7 @@
 #include "layout/memory_map.h"
 #include "session/report_lines.h"
 #include "storage/image_file.h"
+#include "tests/session/scripted_zone_write.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"
 
@@ -19,36 +20,6 @@ namespace {
 const std::vector<std::string>& aProgram() {
     return samplePrograms().front().lines;
 }
-
-// Answers the name box from a script; once the script runs out it takes the offered name, as the
-// box's Cancel does.
-class ScriptedPrompt final : public ZoneNamePrompt {
-  public:
-    bool confirmOverwrite(const ZoneOverwrite& overwrite) override {
-        overwrites.push_back(overwrite);
-        return allowOverwrite;
-    }
-    std::optional<std::string> askName(const std::string& offered) override {
-        offers.push_back(offered);
-        if (whileAsked) {
-            whileAsked();
-        }
-        return answered < answers.size() ? answers[answered++] : offered;
-    }
-    void refuseName(const std::string& problem) override { refusals.push_back(problem); }
-    void nameShortened(const std::string& kept) override { shortened.push_back(kept); }
-
-    bool allowOverwrite = true;
-    std::vector<ZoneOverwrite> overwrites;
-    std::vector<std::optional<std::string>> answers;
-    std::function<void()> whileAsked;
-    std::vector<std::string> offers;
-    std::vector<std::string> refusals;
-    std::vector<std::string> shortened;
-
-  private:
-    std::size_t answered = 0;
-};
 
 ZoneNames someNames() {
     ZoneNames names;
@@ -84,14 +55,15 @@ TEST(ControllerZoneWrite, WritesTheZoneThenAsksTheNameThenWritesTheCatalog) {
     const std::vector<std::uint8_t> formattedZone = zoneBytes(rig.adapter, 7);
     std::vector<std::uint8_t> zoneWhileAsked;
     ZoneNames catalogWhileAsked;
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {"НОВОЕ"};
     prompt.whileAsked = [&] {
         zoneWhileAsked = zoneBytes(rig.adapter, 7);
         catalogWhileAsked = readCatalogFromCassette(rig.adapter);
     };
 
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     EXPECT_EQ(write.status, LinkStatus::Ok);
     EXPECT_EQ(prompt.offers, std::vector<std::string>{"OLD"});
@@ -113,9 +85,10 @@ TEST(ControllerZoneWrite, UnknownNamesAreReadBeforeTheCatalogIsWritten) {
     loseTheNames(rig, someNames());
     EXPECT_EQ(rig.controller.names()[0], "?");
     rig.controller.selectZone(3);
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {"THIRD"};
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).status,
+              LinkStatus::Ok);
     // The other zones keep the cassette's names, not the "?" shown while they were unknown.
     ZoneNames expected = someNames();
     expected[3] = "THIRD";
@@ -130,8 +103,9 @@ TEST(ControllerZoneWrite, UnknownNamesThatCannotBeReadStopTheWriteBeforeTheZone)
     rig.adapter.removeCassette();
     const std::vector<std::uint8_t> zoneBefore = zoneBytes(rig.adapter, 3);
     rig.controller.selectZone(3);
-    ScriptedPrompt prompt;
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    ScriptedSurface prompt;
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.status, LinkStatus::NoCassette);
     EXPECT_EQ(write.step, ZoneWriteStep::LinkNotReady);
     EXPECT_TRUE(prompt.offers.empty());
@@ -170,11 +144,13 @@ TEST_P(ControllerOffer, OffersTheChosenFilesNameElseTheZonesAndForgetsTheFile) {
             rig.controller.loadProgramFile(path, rig.text);
         }
     }
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {"NEW"};
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).status,
+              LinkStatus::Ok);
     // The second write offers the name the first one gave: the file is forgotten.
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).status,
+              LinkStatus::Ok);
     EXPECT_EQ(prompt.offers, (std::vector<std::string>{c.offered, "NEW"}));
 }
 
@@ -189,13 +165,133 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"FileNameLacking", "VAL12", "\xE2\x9C\x93X.TXT", false, ""}),
     CaseName());
 
+// What the operator did before the write, in order, and the name the write then offers: the file
+// chosen last, unless a zone read has since replaced the text with the zone's own program.
+struct OfferHistory {
+    const char* name;
+    std::vector<std::string> steps;  // "load FILE", "restore FILE", "read ZONE", "failed read ZONE"
+    int writtenZone;
+    std::string offered;  // UTF-8
+};
+
+TEST(ControllerZoneWrite, OffersTheNameOfWhatTheTextCameFromLast) {
+    const OfferHistory histories[] = {
+        {"FileLoadedThenWritten", {"load БРАК.TXT"}, 11, "БРАК"},
+        {"ImageRestoredThenWritten", {"restore 2026_12_17.zmu"}, 2, "2026_12_17"},
+        {"FileLoadedThenZoneRead", {"load БРАК.TXT", "read 11"}, 11, "ВАЛ12"},
+        {"ImageRestoredThenZoneRead", {"restore 2026_12_17.zmu", "read 2"}, 2, "ФЛАНЕЦ 3"},
+        {"ZoneReadThenFileLoaded", {"read 11", "load БРАК.TXT"}, 11, "БРАК"},
+        // A failed read leaves the file's text in place.
+        {"FileLoadedThenFailedRead", {"load БРАК.TXT", "failed read 11"}, 11, "БРАК"},
+        // Another row chosen after the load: the text is still the file's.
+        {"FileLoadedThenOtherZone", {"load БРАК.TXT"}, 2, "БРАК"},
+        {"NothingChosen", {}, 2, "ФЛАНЕЦ 3"},
+    };
+    for (const OfferHistory& h : histories) {
+        SCOPED_TRACE(h.name);
+        ControllerRig rig;
+        ZoneNames names;
+        names[2] = cp("ФЛАНЕЦ 3");
+        names[11] = cp("ВАЛ12");
+        readNames(rig, names);
+        for (const std::string& step : h.steps) {
+            const std::string argument = step.substr(step.rfind(' ') + 1);
+            if (step.starts_with("load ") || step.starts_with("restore ")) {
+                const std::string path = rig.folder.file(argument);
+                if (step.starts_with("load ")) {
+                    writeFile(path, "X1\r\n");
+                    rig.controller.loadProgramFile(path, rig.text);
+                } else {
+                    writeFile(path, cassetteImageBytes(rig.adapter));
+                    const RestorePlan restore = rig.controller.planRestore(path);
+                    ASSERT_TRUE(restore.read.image);
+                    ASSERT_EQ(rig.controller.restoreCassette(*restore.read.image, rig.text).status,
+                              LinkStatus::Ok);
+                }
+            } else {
+                rig.controller.selectZone(std::stoi(argument));
+                const bool fails = step.starts_with("failed ");
+                if (fails) {
+                    rig.adapter.removeCassette();
+                }
+                EXPECT_EQ(rig.controller.readZone(DecodeView::Sentences, rig.text),
+                          fails ? LinkStatus::NoCassette : LinkStatus::Ok);
+                if (fails) {
+                    rig.adapter.insertCassette();
+                }
+            }
+        }
+        rig.controller.selectZone(h.writtenZone);
+        ScriptedSurface surface;
+        ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), surface, rig.text).step,
+                  ZoneWriteStep::ZoneWritten);
+        EXPECT_EQ(surface.offers, std::vector<std::string>{h.offered});
+    }
+}
+
+// The questions come in one order, each only when there is something to ask: the warnings, then
+// what the write destroys, then (the zone written) the name.
+TEST(ControllerZoneWrite, AsksWarningsThenOverwriteThenName) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> text;
+        bool zoneNamed;
+        bool allowWarnings;
+        bool allowOverwrite;
+        std::vector<std::string> questions;
+        bool written;
+    };
+    const std::vector<std::string> warned = {"%1", " N0 T1S800", " N1 M30"};
+    const Case cases[] = {
+        {"WarnedTextOverANamedZone",
+         warned,
+         true,
+         true,
+         true,
+         {"warnings", "overwrite", "name ВАЛ12"},
+         true},
+        {"WarningsDeclined", warned, true, false, true, {"warnings"}, false},
+        {"OverwriteDeclined", warned, true, true, false, {"warnings", "overwrite"}, false},
+        {"CleanTextOverANamedZone",
+         aProgram(),
+         true,
+         true,
+         true,
+         {"overwrite", "name ВАЛ12"},
+         true},
+        {"WarnedTextIntoAnEmptyZone", warned, false, true, true, {"warnings", "name "}, true},
+        {"EmptyTextErasesTheZone", {""}, true, true, true, {"overwrite", "name ВАЛ12"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        ZoneNames names;
+        if (c.zoneNamed) {
+            names[11] = cp("ВАЛ12");
+            writeProgramToZone(rig.adapter, 11, {"%1", " N0 G77", " N1 M2"});
+        }
+        readNames(rig, names);
+        rig.controller.selectZone(11);
+        const std::vector<std::uint8_t> before = zoneBytes(rig.adapter, 11);
+        ScriptedSurface surface;
+        surface.allowWarnings = c.allowWarnings;
+        surface.allowOverwrite = c.allowOverwrite;
+        const ScriptedZoneWrite write =
+            writeZoneAnswering(rig.controller, c.text, surface, rig.text);
+        EXPECT_EQ(surface.questions, c.questions);
+        EXPECT_EQ(write.step, c.written ? ZoneWriteStep::ZoneWritten : ZoneWriteStep::Declined);
+        EXPECT_EQ(zoneBytes(rig.adapter, 11) != before, c.written);
+    }
+}
+
 TEST(ControllerZoneWrite, AsksAgainUntilTheNameCanBeKeptAndSaysWhatIsCut) {
     ControllerRig rig;
     readNames(rig, someNames());
     rig.controller.selectZone(7);
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {"A\tB", "Вал \xE2\x9C\x93", "Шпиндель вала редуктора, вариант 2"};
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).status,
+              LinkStatus::Ok);
     EXPECT_EQ(prompt.offers.size(), 3u);
     EXPECT_EQ(prompt.refusals,
               (std::vector<std::string>{
@@ -211,8 +307,8 @@ TEST(ControllerZoneWrite, TextThatDoesNotParseAsksNoNameAndKeepsTheFileChosen) {
     const std::string path = rig.folder.file("CHOSEN.TXT");
     writeFile(path, "X1\r\n");
     rig.controller.loadProgramFile(path, rig.text);
-    ScriptedPrompt prompt;
-    const ZoneWriteResult write = rig.controller.writeZone({"X1)"}, prompt, rig.text);
+    ScriptedSurface prompt;
+    const ScriptedZoneWrite write = writeZoneAnswering(rig.controller, {"X1)"}, prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::NotParsed);
     EXPECT_TRUE(prompt.offers.empty());
     EXPECT_TRUE(prompt.overwrites.empty());  // zone 101 holds FIRST, but nothing would be written
@@ -220,21 +316,88 @@ TEST(ControllerZoneWrite, TextThatDoesNotParseAsksNoNameAndKeepsTheFileChosen) {
     EXPECT_EQ(rig.controller.chosenFile(), path);
 }
 
-TEST(ControllerCommands, RunOneAtATimeAndAFailedOneEndsItsTurn) {
+// A reporter that tries to start other commands while the command it reports for runs.
+class MeddlingReporter final : public CommandReporter {
+  public:
+    explicit MeddlingReporter(CassetteController& controller) : controller_(controller) {}
+    void clearText() override {}
+    void appendLines(std::vector<std::string>) override { meddle(); }
+    void progress(int, int) override { meddle(); }
+
+    int overlapsRefused = 0;
+    int overlapsRun = 0;
+
+  private:
+    void meddle() {
+        TextAreaModel otherText;
+        for (const auto& other : std::initializer_list<std::function<void()>>{
+                 [&] { controller_.readCatalog(otherText); }, [&] { controller_.tick(); },
+                 [&] { controller_.formatCassette(otherText); }}) {
+            try {
+                other();
+                ++overlapsRun;
+            } catch (const CommandOverlap&) {
+                ++overlapsRefused;
+            }
+        }
+    }
+
+    CassetteController& controller_;
+};
+
+TEST(ControllerCommands, RunOneAtATime) {
     ControllerRig rig;
     readNames(rig, someNames());
-    ScriptedPrompt prompt;
-    TextAreaModel otherText;
-    prompt.whileAsked = [&] {
-        EXPECT_THROW(rig.controller.readCatalog(otherText), CommandOverlap);
-        EXPECT_THROW(rig.controller.tick(), CommandOverlap);
-        EXPECT_THROW(rig.controller.formatCassette(otherText), CommandOverlap);
+    MeddlingReporter meddling(rig.controller);
+    ScriptedSurface surface;
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), surface, meddling).status,
+              LinkStatus::Ok);
+    EXPECT_GT(meddling.overlapsRefused, 0);
+    EXPECT_EQ(meddling.overlapsRun, 0);
+    // Nothing of the refused commands reached the cassette: the write's name is there.
+    ZoneNames expected = someNames();
+    expected[0] = cp1251::fromUtf8(surface.offers.at(0));
+    EXPECT_EQ(readCatalogFromCassette(rig.adapter), expected);
+}
+
+// Between a zone write's steps the surface asks its questions and the controller is free; a step
+// that comes after another command changed the cassette is refused and writes nothing.
+TEST(ControllerZoneWrite, AStepAfterAnotherCommandChangedTheCassetteIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(ControllerRig&)> between;
     };
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
-    EXPECT_EQ(prompt.offers.size(), 1u);
-    EXPECT_TRUE(otherText.lines.empty());
-    // A frame number that is not an integer throws out of the write; the next command runs.
-    EXPECT_ANY_THROW(rig.controller.writeZone({"N1A X1"}, prompt, rig.text));
+    const Case cases[] = {
+        {"Format", [](ControllerRig& rig) { rig.controller.formatCassette(rig.text); }},
+        {"CatalogRead", [](ControllerRig& rig) { rig.controller.readCatalog(rig.text); }},
+        {"AnotherZoneWrite",
+         [](ControllerRig& rig) {
+             ScriptedSurface other;
+             writeZoneAnswering(rig.controller, aProgram(), other, rig.text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        readNames(rig, someNames());
+        rig.controller.selectZone(5);
+        const ZoneWritePlan plan = rig.controller.planZoneWrite(aProgram(), rig.text);
+        ASSERT_TRUE(plan.ready());
+        c.between(rig);
+        const std::string before = cassetteImageBytes(rig.adapter);
+        EXPECT_THROW(rig.controller.commitZoneWrite(plan, rig.text), StalePlan);
+        EXPECT_THROW(rig.controller.commitZoneName(5, "LATE", rig.text), StalePlan);
+        EXPECT_EQ(cassetteImageBytes(rig.adapter), before);
+    }
+}
+
+TEST(ControllerZoneWrite, ABadFrameNumberEndsThePlanWithTheParsersMessageAndTheNextCommandRuns) {
+    ControllerRig rig;
+    readNames(rig, someNames());
+    const ZoneWritePlan plan = rig.controller.planZoneWrite({"N1A X1"}, rig.text);
+    EXPECT_EQ(plan.step, ZoneWriteStep::NotParsed);
+    ASSERT_TRUE(plan.verdict.conversionError);
+    EXPECT_EQ(*plan.verdict.conversionError, "'01A' is not a valid integer value");
     EXPECT_EQ(rig.controller.readCatalog(rig.text).status, LinkStatus::Ok);
 }
 
@@ -337,9 +500,10 @@ TEST_P(ControllerOverwrite, AsksBeforeDestroyingAndNoKeepsTheZone) {
         readNames(rig, names);
         rig.controller.selectZone(4);
         const std::vector<std::uint8_t> zoneBefore = zoneBytes(rig.adapter, 4);
-        ScriptedPrompt prompt;
+        ScriptedSurface prompt;
         prompt.allowOverwrite = allow;
-        const ZoneWriteResult write = rig.controller.writeZone(c.text, prompt, rig.text);
+        const ScriptedZoneWrite write =
+            writeZoneAnswering(rig.controller, c.text, prompt, rig.text);
         if (c.asked == ZoneOverwrite::Kind::None) {
             EXPECT_TRUE(prompt.overwrites.empty());
             EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
@@ -349,7 +513,7 @@ TEST_P(ControllerOverwrite, AsksBeforeDestroyingAndNoKeepsTheZone) {
         EXPECT_EQ(prompt.overwrites[0].kind, c.asked);
         EXPECT_EQ(prompt.overwrites[0].zone, 4);
         EXPECT_EQ(prompt.overwrites[0].currentName, cp1251::toUtf8(c.zoneName));
-        EXPECT_EQ(write.declined, !allow);
+        EXPECT_EQ(write.declined(), !allow);
         if (!allow) {
             EXPECT_TRUE(prompt.offers.empty());
             EXPECT_EQ(zoneBytes(rig.adapter, 4), zoneBefore);
@@ -398,9 +562,10 @@ TEST_P(ControllerNameCancel, KeepsTheCurrentNameOrMakesOne) {
         return std::chrono::year_month_day(std::chrono::year(2024), std::chrono::month(3),
                                            std::chrono::day(5));
     };
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {c.answer};
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).status, LinkStatus::Ok);
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).status,
+              LinkStatus::Ok);
     EXPECT_EQ(rig.controller.names()[4], c.kept);
     EXPECT_EQ(readCatalogFromCassette(rig.adapter)[4], c.kept);
 }
@@ -418,10 +583,11 @@ TEST(ControllerZoneWrite, AFailedCatalogWriteLeavesTheNameUnknownUntilReadBack) 
     ControllerRig rig;
     readNames(rig, someNames());
     rig.controller.selectZone(3);
-    ScriptedPrompt prompt;
+    ScriptedSurface prompt;
     prompt.answers = {"THIRD"};
     prompt.whileAsked = [&] { rig.adapter.removeCassette(); };
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     EXPECT_NE(write.status, LinkStatus::Ok);
     EXPECT_EQ(readCatalogFromCassette(rig.adapter), someNames());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/adapter_emulator.h"
+#include "session/cassette_controller.h"
 #include "session/cassette_session.h"
 #include "tests/support/stepping_link_clock.h"
 
@@ -62,7 +63,8 @@ struct FaultRig {
 
     AdapterEmulator adapter;
     SteppingLinkClock clock;
-    CassetteSession session{adapter, clock};
+    CassetteController controller{adapter, clock};
+    CassetteSession& session = controller.session();
     MatrixReporter reporter{adapter};
 };
 

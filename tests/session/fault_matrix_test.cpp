@@ -201,8 +201,16 @@ class ZoneWriteCommand final : public MatrixCommand {
     }
 
     bool runAndCheck(FaultRig& rig) override {
-        const ZoneWrite write =
-            rig.session.writeZone(kZone, samplePrograms().front().lines, rig.reporter);
+        rig.controller.selectZone(kZone);
+        rig.controller.setZoneWriteReadBack(ReadBack::No);
+        const ZoneWritePlan plan =
+            rig.controller.planZoneWrite(samplePrograms().front().lines, rig.reporter);
+        ZoneWriteResult write;
+        write.step = plan.step;
+        write.status = plan.status;
+        if (plan.ready()) {
+            write = rig.controller.commitZoneWrite(plan, rig.reporter);
+        }
         const bool zoneWritten = write.step == ZoneWriteStep::ZoneWritten;
         LinkStatus status = write.status;
         if (zoneWritten) {

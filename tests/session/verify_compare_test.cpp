@@ -8,6 +8,7 @@
 #include "layout/memory_map.h"
 #include "session/report_lines.h"
 #include "storage/image_file.h"
+#include "tests/session/scripted_zone_write.h"
 #include "tests/session/session_rig.h"
 
 namespace zmu::test {
@@ -18,16 +19,10 @@ const std::vector<std::string>& aProgram() {
 }
 
 // Takes the offered name and counts the questions.
-class CountingPrompt final : public ZoneNamePrompt {
-  public:
-    bool confirmOverwrite(const ZoneOverwrite&) override { return true; }
-    std::optional<std::string> askName(const std::string& offered) override {
-        ++asked;
-        return offered.empty() ? std::string("P") : offered;
-    }
-    void refuseName(const std::string&) override {}
-    void nameShortened(const std::string&) override {}
-    int asked = 0;
+// Answers the name box with the offered name, or "P" when none is offered.
+struct CountingPrompt : ScriptedSurface {
+    CountingPrompt() { answers.assign(1, std::string("P")); }
+    int asked() const { return static_cast<int>(offers.size()); }
 };
 
 // A wrong byte at a block of the zone written, and what the read-back must name.
@@ -56,7 +51,8 @@ TEST(ZoneWriteReadBack, AWrongByteStoredFailsTheWriteAndNamesItsBlockAndFrame) {
         const std::vector<std::uint8_t> catalogBefore = catalogBytes(rig.adapter);
         CountingPrompt prompt;
 
-        const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+        const ScriptedZoneWrite write =
+            writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
         EXPECT_EQ(write.step, ZoneWriteStep::ZoneNotVerified);
         EXPECT_EQ(write.status, LinkStatus::Ok);
         ASSERT_TRUE(write.verify.has_value());
@@ -66,7 +62,7 @@ TEST(ZoneWriteReadBack, AWrongByteStoredFailsTheWriteAndNamesItsBlockAndFrame) {
         EXPECT_EQ(write.verify->mismatch.frames, c.frames);
         EXPECT_EQ(write.verify->mismatch.wordsAfterFrames, c.wordsAfterFrames);
         // A zone that does not hold what was sent gets no name and no success line.
-        EXPECT_EQ(prompt.asked, 0);
+        EXPECT_EQ(prompt.asked(), 0);
         EXPECT_EQ(catalogBytes(rig.adapter), catalogBefore);
         ASSERT_FALSE(rig.text.lines.empty());
         EXPECT_EQ(rig.text.lines.back(),
@@ -80,11 +76,12 @@ TEST(ZoneWriteReadBack, AZoneReadBackAsSentIsVerifiedAndTheWriteGoesOn) {
     rig.controller.selectZone(3);
     rig.adapter.clearLog();
     CountingPrompt prompt;
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     ASSERT_TRUE(write.verify.has_value());
     EXPECT_TRUE(write.verify->verified());
-    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(prompt.asked(), 1);
     ASSERT_GE(rig.text.lines.size(), 2u);
     EXPECT_EQ(rig.text.lines[rig.text.lines.size() - 2], kVerifiedLine);
     EXPECT_EQ(rig.text.lines.back(), kOkLine);
@@ -102,7 +99,8 @@ TEST(ZoneWriteReadBack, WithoutReadBackTheWriteTrustsTheAdapter) {
     rig.adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(zoneFirstBlock(3) + 1));
     rig.adapter.clearLog();
     CountingPrompt prompt;
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     EXPECT_FALSE(write.verify.has_value());
     EXPECT_EQ(fetchedBlocks(rig.adapter).size(), 1u);
@@ -120,10 +118,11 @@ TEST(ZoneWriteReadBack, ALinkLostDuringTheReadBackIsAFailure) {
             rig.adapter.unplug();
         }
     });
-    const ZoneWriteResult write = rig.controller.writeZone(aProgram(), prompt, rig.text);
+    const ScriptedZoneWrite write =
+        writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneNotVerified);
     EXPECT_EQ(write.status, LinkStatus::LinkFailure);
-    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_EQ(prompt.asked(), 0);
 }
 
 TEST(RestoreReadBack, NamesTheZoneAndTheCatalogBlocksThatDiffer) {
@@ -219,7 +218,7 @@ TEST(CompareWithImage, ABackupTakenBeforeAZoneWriteShowsExactlyThatZone) {
     const std::string backup = backUp(rig, "before.zmu");
     rig.controller.selectZone(30);
     CountingPrompt prompt;
-    ASSERT_EQ(rig.controller.writeZone(aProgram(), prompt, rig.text).step,
+    ASSERT_EQ(writeZoneAnswering(rig.controller, aProgram(), prompt, rig.text).step,
               ZoneWriteStep::ZoneWritten);
 
     const ImageCompare compare = rig.controller.compareWithImage(backup, rig.text);

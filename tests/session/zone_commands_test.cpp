@@ -74,17 +74,37 @@ void expectKeptWords(const std::vector<std::uint16_t>& after,
     }
 }
 
+// The zone write up to the zone (planned and committed, no read-back), without the name and the
+// catalog that follow it.
+struct ZoneOnlyWrite {
+    ZoneWriteStep step;
+    LinkStatus status;
+    ZoneWritePlan plan;
+};
+
+ZoneOnlyWrite writeZoneOnly(ControllerRig& rig, int zone, const std::vector<std::string>& lines) {
+    rig.controller.selectZone(zone);
+    rig.controller.setZoneWriteReadBack(ReadBack::No);
+    const ZoneWritePlan plan = rig.controller.planZoneWrite(lines, rig.text);
+    if (!plan.ready()) {
+        return {plan.step, plan.status, plan};
+    }
+    const ZoneWriteResult write = rig.controller.commitZoneWrite(plan, rig.text);
+    return {write.step, write.status, plan};
+}
+
 TEST(WriteZone, WritesTheParsedFramesWithTheirChecksumAndKeepsTheWordsBesideThem) {
-    SessionRig rig;
+    ControllerRig rig;
     const int zone = 5;
     writeProgramToZone(rig.adapter, zone, helpExample().lines);
     // Words 2002..2010 and 2024..2047 mean nothing to this program but something to the machine.
     const std::vector<std::uint16_t> before = markKeptWords(rig.adapter, zone, 5);
 
-    ASSERT_EQ(rig.session.readZone(zone, DecodeView::Sentences, rig.text), LinkStatus::Ok);
+    ASSERT_EQ(rig.controller.session().readZone(zone, DecodeView::Sentences, rig.text),
+              LinkStatus::Ok);
     std::vector<std::string> program = rig.text.lines;
     program.insert(program.end() - 1, " N300 M30");  // before the end line
-    const ZoneWrite write = rig.session.writeZone(zone, program, rig.text);
+    const ZoneOnlyWrite write = writeZoneOnly(rig, zone, program);
     ASSERT_EQ(write.step, ZoneWriteStep::ZoneWritten);
     ASSERT_EQ(write.status, LinkStatus::Ok);
 
@@ -126,14 +146,14 @@ TEST(WriteZone, KeepsTheZonesOwnWordsWhateverWasReadBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionRig rig;
+        ControllerRig rig;
         writeProgramToZone(rig.adapter, 7, helpExample().lines);
         const std::vector<std::uint16_t> zone5 = markKeptWords(rig.adapter, 5, 51);
         const std::vector<std::uint16_t> zone7 = markKeptWords(rig.adapter, 7, 71);
-        c.before(rig.session, rig.text);
+        c.before(rig.controller.session(), rig.text);
         rig.adapter.clearLog();
 
-        const ZoneWrite write = rig.session.writeZone(5, {"N3 X100 Z-5"}, rig.text);
+        const ZoneOnlyWrite write = writeZoneOnly(rig, 5, {"N3 X100 Z-5"});
         ASSERT_EQ(write.step, ZoneWriteStep::ZoneWritten);
         ASSERT_EQ(write.status, LinkStatus::Ok);
 
@@ -143,8 +163,9 @@ TEST(WriteZone, KeepsTheZonesOwnWordsWhateverWasReadBefore) {
         expectKeptWords(after, zone5);
         EXPECT_EQ(after[6], 0x0100);  // frame 3: X100, chained to Z-5
         EXPECT_EQ(zoneWords(rig.adapter, 7), zone7);
-        EXPECT_EQ(rig.text.lastDone, 1 + kZoneBlocks);
-        EXPECT_EQ(rig.text.lastTotal, 1 + kZoneBlocks);
+        // The commit's progress counts the zone's blocks.
+        EXPECT_EQ(rig.text.lastDone, kZoneBlocks);
+        EXPECT_EQ(rig.text.lastTotal, kZoneBlocks);
     }
 }
 
@@ -161,24 +182,24 @@ TEST(WriteZone, FailedReadOfTheKeptWordsWritesNothing) {
     };
     for (const LinkFault& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionRig rig;
+        ControllerRig rig;
         writeProgramToZone(rig.adapter, 5, helpExample().lines);
         const std::vector<std::uint16_t> before = zoneWords(rig.adapter, 5);
         c.arrange(rig.adapter);
 
-        const ZoneWrite write = rig.session.writeZone(5, {"N3 X100 Z-5"}, rig.text);
+        const ZoneOnlyWrite write = writeZoneOnly(rig, 5, {"N3 X100 Z-5"});
         EXPECT_EQ(write.step, ZoneWriteStep::ZoneNotWritten);
         EXPECT_EQ(write.status, c.expected);
         EXPECT_TRUE(rig.adapter.committedBlocks().empty());
         EXPECT_EQ(zoneWords(rig.adapter, 5), before);
         EXPECT_TRUE(rig.text.lines.empty());
-        EXPECT_EQ(rig.session.link().hasDevice(), c.handleKept);
+        EXPECT_EQ(rig.controller.session().link().hasDevice(), c.handleKept);
     }
 }
 
 TEST(WriteZone, TextThatDoesNotParseIsMarkedAndNothingIsWritten) {
-    SessionRig rig;
-    const ZoneWrite write = rig.session.writeZone(1, {"x2000.5 z7"}, rig.text);
+    ControllerRig rig;
+    const ZoneOnlyWrite write = writeZoneOnly(rig, 1, {"x2000.5 z7"});
     EXPECT_EQ(write.step, ZoneWriteStep::NotParsed);
     EXPECT_EQ(rig.text.lines,
               (std::vector<std::string>{"%???? X2000.5 Z7", std::string(kSaveNotPossibleLine)}));
@@ -187,34 +208,38 @@ TEST(WriteZone, TextThatDoesNotParseIsMarkedAndNothingIsWritten) {
 
 TEST(WriteZone, NoLinkStopsBeforeTheTextIsParsed) {
     for (const bool unplug : {true, false}) {
-        SessionRig rig;
+        ControllerRig rig;
         if (unplug) {
             rig.adapter.unplug();
         } else {
             rig.adapter.removeCassette();
         }
-        const ZoneWrite write = rig.session.writeZone(1, {"X2000.5"}, rig.text);
+        const ZoneOnlyWrite write = writeZoneOnly(rig, 1, {"X2000.5"});
         EXPECT_EQ(write.step, ZoneWriteStep::LinkNotReady);
         EXPECT_EQ(write.status, unplug ? LinkStatus::LinkFailure : LinkStatus::NoCassette);
         EXPECT_TRUE(rig.text.lines.empty());  // not parsed, so not marked
         EXPECT_EQ(rig.adapter.sentCommands().size(), 1u);
-        EXPECT_EQ(rig.session.link().hasDevice(), !unplug);
+        EXPECT_EQ(rig.controller.session().link().hasDevice(), !unplug);
     }
 }
 
 TEST(WriteZone, WriteErrorOnTheThirdBlockLeavesTheBlocksBeforeIt) {
-    SessionRig rig;
+    ControllerRig rig;
     rig.adapter.failWriteAtBlock(zoneFirstBlock(5) + 2);
-    const ZoneWrite write = rig.session.writeZone(5, helpExample().lines, rig.text);
+    const ZoneOnlyWrite write = writeZoneOnly(rig, 5, helpExample().lines);
     EXPECT_EQ(write.step, ZoneWriteStep::ZoneNotWritten);
     EXPECT_EQ(write.status, LinkStatus::WriteError);
     EXPECT_EQ(rig.adapter.committedBlocks(), (std::vector<std::uint16_t>{125, 126}));
     EXPECT_TRUE(rig.text.lines.empty());
 }
 
-TEST(WriteZone, BadFrameNumberThrowsAfterTheMarksBeforeIt) {
-    SessionRig rig;
-    EXPECT_THROW(rig.session.writeZone(0, {"X2000.5", "N1A"}, rig.text), ConversionError);
+TEST(WriteZone, BadFrameNumberStopsAfterTheMarksBeforeItWithTheParsersMessage) {
+    ControllerRig rig;
+    const ZoneOnlyWrite write = writeZoneOnly(rig, 0, {"X2000.5", "N1A"});
+    EXPECT_EQ(write.step, ZoneWriteStep::NotParsed);
+    ASSERT_TRUE(write.plan.verdict.conversionError);
+    EXPECT_EQ(*write.plan.verdict.conversionError, "'01A' is not a valid integer value");
+    // The marks before the bad number, and no line of the write's own.
     EXPECT_EQ(rig.text.lines, std::vector<std::string>{"%???? X2000.5"});
     EXPECT_TRUE(rig.adapter.committedBlocks().empty());
 }

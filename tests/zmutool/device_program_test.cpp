@@ -20,6 +20,7 @@
 #include "session/demo_cassette.h"
 #include "storage/file_io.h"
 #include "storage/text_file.h"
+#include "tests/session/scripted_zone_write.h"
 #include "tests/storage/temp_dir.h"
 
 namespace {
@@ -36,18 +37,6 @@ class KeptLines final : public CommandReporter {
     }
     void progress(int, int) override {}
     std::vector<std::string> lines;
-};
-
-class FixedName final : public ZoneNamePrompt {
-  public:
-    explicit FixedName(std::string name) : name_(std::move(name)) {}
-    bool confirmOverwrite(const ZoneOverwrite&) override { return true; }
-    std::optional<std::string> askName(const std::string&) override { return name_; }
-    void refuseName(const std::string& problem) override { FAIL() << problem; }
-    void nameShortened(const std::string&) override {}
-
-  private:
-    std::string name_;
 };
 
 // The window's side: its controller on an emulated adapter holding the demo cassette, with the
@@ -150,9 +139,11 @@ TEST_F(DeviceProgram, WriteRestoreAndFormatLeaveWhatTheWindowsCommandsLeave) {
     {
         WindowSide window;
         window.controller().selectZone(4);
-        FixedName name("VAL12");
-        const ZoneWriteResult result =
-            window.controller().writeZone(splitTextLines(kProgramText), name, window.lines());
+        ScriptedSurface surface;
+        surface.answers = {"VAL12"};
+        const ScriptedZoneWrite result = writeZoneAnswering(
+            window.controller(), splitTextLines(kProgramText), surface, window.lines());
+        ASSERT_EQ(result.step, ZoneWriteStep::ZoneWritten);
         ASSERT_EQ(result.status, LinkStatus::Ok);
         ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT")), 0)
             << read("stderr");

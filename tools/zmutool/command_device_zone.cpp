@@ -20,29 +20,7 @@
 
 namespace zmu::tool {
 
-namespace {
-
-// The write's name is decided before the write starts: the one given, never asked.
-class GivenZoneName final : public ZoneNamePrompt {
-  public:
-    GivenZoneName(std::string cp1251Name, Io io) : name_(std::move(cp1251Name)), io_(io) {}
-    // A command line writes what it is told, as put does: the command is the confirmation.
-    bool confirmOverwrite(const ZoneOverwrite&) override { return true; }
-    std::optional<std::string> askName(const std::string&) override {
-        return cp1251::toUtf8(name_);
-    }
-    void refuseName(const std::string& problem) override {
-        // The name was checked by the same rule before the write; asking again would never end.
-        throw std::logic_error("the zone name was refused: " + problem);
-    }
-    void nameShortened(const std::string&) override { warnAboutName(name_, io_); }
-
-  private:
-    std::string name_;
-    Io io_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int runDeviceRead(const Args& args, Io io) {
     int exitCode = kExitOk;
@@ -86,11 +64,12 @@ int runDeviceRead(const Args& args, Io io) {
 
 int runDeviceWrite(const Args& args, Io io) {
     int exitCode = kExitOk;
-    const OptionSpec known = cassetteWriteOptions({{}, {"--name"}});
+    const OptionSpec known = cassetteWriteOptions({{"--force", "-f"}, {"--name"}});
     const auto parsed = commandArguments("device write", args, known, 2, io, exitCode);
     if (!parsed) {
         return exitCode;
     }
+    const bool force = parsed->has("--force") || parsed->has("-f");
     const std::optional<int> zone = zoneArgument("device write", parsed->positional[0], io);
     if (!zone) {
         return kExitUsageOrFile;
@@ -111,45 +90,55 @@ int runDeviceWrite(const Args& args, Io io) {
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
-    device.controller().selectZone(*zone);
-    device.controller().setZoneWriteReadBack(readBackOf(*parsed));
-    GivenZoneName prompt(*name, io);
+    CassetteController& controller = device.controller();
+    controller.selectZone(*zone);
+    controller.setZoneWriteReadBack(readBackOf(*parsed));
     const std::string label = labelOfZone(*zone);
-    ZoneWriteResult result;
-    try {
-        result = device.controller().writeZone(splitTextLines(*text), prompt, reporter);
-    } catch (const ConversionError& error) {
-        reporter.endBar();
-        printLines(reporter.lines(), io);
-        reportError(io, 0, textPath,
-                    cp1251::toUtf8(error.what()) + "; zone " + label + " left as it was");
-        return device.finish(io, kExitDataFault);
-    }
+    const ZoneWritePlan plan = controller.planZoneWrite(splitTextLines(*text), reporter);
     reporter.endBar();
     // The parser's marks and the refusal, as put prints them; the window's "O. K." is the exit 0.
-    printLines(reporter.lines(), io, {kOkLine});
-    switch (result.step) {
+    printLines(reporter.takeLines(), io, {kOkLine});
+    writeProgramDiagnostics(textPath, plan.verdict.diagnostics, io);
+    switch (plan.step) {
+        case ZoneWriteStep::HoldsReportLines:
+            return device.finish(
+                io, reportError(io, kExitDataFault, inputName(textPath),
+                                "holds the report line " +
+                                    tool::quoted(cp1251::toUtf8(plan.verdict.reportLine)) +
+                                    " of a command, not program text; zone " + label +
+                                    " left as it was"));
         case ZoneWriteStep::NotParsed:
-            reportError(io, 0, textPath,
-                        "the program text does not parse; zone " + label + " left as it was");
-            return device.finish(io, kExitDataFault);
-        case ZoneWriteStep::Declined:  // never: the overwrite is confirmed above
-        case ZoneWriteStep::LinkNotReady:
-            reportError(io, 0, "",
-                        "zone " + label + " left as it was: " + linkStatusText(result.status));
+            return device.finish(
+                io, reportError(io, kExitDataFault, inputName(textPath),
+                                (plan.verdict.conversionError
+                                     ? cp1251::toUtf8(*plan.verdict.conversionError)
+                                     : std::string("the program text does not parse")) +
+                                    "; zone " + label + " left as it was"));
+        case ZoneWriteStep::Planned:
             break;
-        case ZoneWriteStep::ZoneNotWritten:
+        default:
             reportError(io, 0, "",
-                        "the write of zone " + label +
-                            " stopped: " + linkStatusText(result.status) +
-                            "; the zone may hold part of the program, its name is unchanged");
-            break;
+                        "zone " + label + " left as it was: " + linkStatusText(plan.status));
+            return device.finish(io, exitCodeFor(plan.status));
+    }
+    // Text that parses, but surely not as meant, goes to the cassette only when asked for; the
+    // command itself is the confirmation of what it overwrites.
+    if (plan.asksAboutWarnings() && !force) {
+        return device.finish(
+            io, reportError(io, kExitDataFault, inputName(textPath),
+                            "has " + warningSummary(plan.verdict.warnings) + "; zone " + label +
+                                " left as it was (--force writes the zone all the same)"));
+    }
+    const ZoneWriteResult result = controller.commitZoneWrite(plan, reporter);
+    reporter.endBar();
+    printLines(reporter.takeLines(), io, {kOkLine});
+    switch (result.step) {
         case ZoneWriteStep::ZoneNotVerified:
             if (result.status != LinkStatus::Ok) {
                 reportError(io, 0, "",
                             "zone " + label + " was written, but reading it back failed: " +
                                 linkStatusText(result.status) + "; its name is unchanged");
-                break;
+                return device.finish(io, exitCodeFor(result.status));
             }
             reportError(io, 0, "",
                         "zone " + label +
@@ -157,16 +146,32 @@ int runDeviceWrite(const Args& args, Io io) {
                             "its name is unchanged");
             return device.finish(io, kExitWriteError);
         case ZoneWriteStep::ZoneWritten:
-            if (result.status != LinkStatus::Ok) {
-                reportError(io, 0, "",
-                            "zone " + label +
-                                " holds the program, but the catalog with its "
-                                "name was not written: " +
-                                linkStatusText(result.status));
-            }
             break;
+        default:
+            reportError(io, 0, "",
+                        "the write of zone " + label +
+                            " stopped: " + linkStatusText(result.status) +
+                            "; the zone may hold part of the program, its name is unchanged");
+            return device.finish(io, exitCodeFor(result.status));
     }
-    return device.finish(io, exitCodeFor(result.status));
+    const ZoneNameChoice choice = controller.chooseZoneName(*zone, cp1251::toUtf8(*name));
+    if (!choice.accepted()) {
+        // The name was checked by the same rule before the write.
+        throw std::logic_error("the zone name was refused: " + choice.problem);
+    }
+    if (choice.shortenedTo) {
+        warnAboutName(*name, io);
+    }
+    const LinkStatus status = controller.commitZoneName(*zone, choice.name, reporter);
+    reporter.endBar();
+    printLines(reporter.takeLines(), io, {kOkLine});
+    if (status != LinkStatus::Ok) {
+        reportError(io, 0, "",
+                    "zone " + label +
+                        " holds the program, but the catalog with its name was not written: " +
+                        linkStatusText(status));
+    }
+    return device.finish(io, exitCodeFor(status));
 }
 
 }  // namespace zmu::tool

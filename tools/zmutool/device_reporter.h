@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/command_reporter.h"
@@ -29,6 +30,8 @@ class DeviceReporter final : public zmu::CommandReporter {
 
     // The lines the window's text area would hold now (Windows-1251).
     const std::vector<std::string>& lines() const { return lines_; }
+    // The lines appended since the last call, for a command that prints as it goes.
+    std::vector<std::string> takeLines() { return std::exchange(lines_, {}); }
     // Blocks moved by the last transfer step that reported progress.
     int blocksDone() const { return done_; }
     // Ends the bar's line, so that what follows starts on a line of its own.
