@@ -139,9 +139,9 @@ TEST_F(DeviceProgram, WriteRestoreAndFormatLeaveWhatTheWindowsCommandsLeave) {
     {
         WindowSide window;
         window.controller().selectZone(4);
-        ScriptedSurface surface;
+        test::ScriptedSurface surface;
         surface.answers = {"VAL12"};
-        const ScriptedZoneWrite result = writeZoneAnswering(
+        const test::ScriptedZoneWrite result = test::writeZoneAnswering(
             window.controller(), splitTextLines(kProgramText), surface, window.lines());
         ASSERT_EQ(result.step, ZoneWriteStep::ZoneWritten);
         ASSERT_EQ(result.status, LinkStatus::Ok);
