@@ -6,6 +6,7 @@
 
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
+#include "session/adapter_locking_backend.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
 
@@ -27,6 +28,40 @@ class CassetteController::Running {
     std::atomic<bool>& running_;
 };
 
+// Holds the adapter for one tick or command, when the backend is behind the adapter lock. Refused,
+// it drops the device and forgets the names: nothing reaches the adapter until a later tick takes
+// it and finds the cassette again, which the caller then reads as a new one. Taken after another
+// program used the adapter, it forgets the names too, and the tick finds the cassette as new.
+class CassetteController::AdapterInUse {
+  public:
+    explicit AdapterInUse(CassetteController& controller) : lock_(controller.adapterLock_) {
+        if (lock_ == nullptr) {
+            return;
+        }
+        if (!lock_->beginUse()) {
+            lock_ = nullptr;
+            refused_ = true;
+            controller.session_.CloseDevice();
+            controller.showNames(std::nullopt);
+        } else if (lock_->usedElsewhere()) {
+            controller.showNames(std::nullopt);
+        }
+    }
+    ~AdapterInUse() {
+        if (lock_ != nullptr) {
+            lock_->endUse();
+        }
+    }
+    AdapterInUse(const AdapterInUse&) = delete;
+    AdapterInUse& operator=(const AdapterInUse&) = delete;
+
+    bool refused() const { return refused_; }
+
+  private:
+    AdapterLockingBackend* lock_;
+    bool refused_ = false;
+};
+
 ZoneStates zoneStatesOf(const CassetteImage& image) {
     ZoneStates states{};
     for (int zone = 0; zone < kZoneCount; ++zone) {
@@ -40,6 +75,7 @@ CassetteController::CassetteController(HidBackend& hid, LinkClock& clock)
           return std::chrono::year_month_day(
               std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
       }),
+      adapterLock_(dynamic_cast<AdapterLockingBackend*>(&hid)),
       session_(hid, clock) {}
 
 void CassetteController::selectZone(int zone) {
@@ -140,6 +176,10 @@ std::string CassetteController::askZoneName(ZoneNamePrompt& prompt) {
 
 LinkTick CassetteController::tick() {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
+    if (adapter.refused()) {
+        return LinkTick{LinkStatus::NoDevice, LinkState::NoAdapter, false};
+    }
     const LinkTick tick = session_.tick();
     if (tick.cassetteBecameReady) {
         // Maybe another cassette: what was known of the zones is no longer.
@@ -150,6 +190,7 @@ LinkTick CassetteController::tick() {
 
 CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     const CatalogRead read = session_.ReadCatalog(reporter);
     if (read.status == LinkStatus::Ok) {
         showNames(read.names);
@@ -159,12 +200,14 @@ CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
 
 LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     return session_.readZone(currentZone_, view, reporter);
 }
 
 ZoneWriteResult CassetteController::writeZone(const std::vector<std::string>& programLines,
                                               ZoneNamePrompt& prompt, CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     ZoneWriteResult result;
     // The catalog is written whole: the other zones' names must be known first.
     result.status = learnNames(reporter);
@@ -227,6 +270,7 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
                                                              CommandReporter& reporter,
                                                              NamesUnknown& namesFailure) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     // The listing names every zone as the cassette does.
     namesFailure.status = learnNames(reporter);
     if (namesFailure.status != LinkStatus::Ok) {
@@ -253,6 +297,7 @@ RestorePlan CassetteController::planRestore(const std::string& path) {
 CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
                                                     CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     CassetteRestore restore = session_.restoreCassette(image, reporter, wholeCassetteReadBack_);
     if (restore.catalogReached) {
         showNames(restore.names);
@@ -268,6 +313,7 @@ CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
 
 CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     CassetteFormat format = session_.formatCassette(reporter, wholeCassetteReadBack_);
     if (format.catalogReached) {
         showNames(format.names);
@@ -284,6 +330,7 @@ CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
 ImageCompare CassetteController::compareWithImage(const std::string& path,
                                                   CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     ImageCompare result;
     result.read = CassetteSession::readCassetteImage(path);
     if (!result.read.image) {
