@@ -14,8 +14,8 @@ int main(int argc, char* argv[]) {
             "CNC\nthrough its USB adapter (0483:5711), opened with ") +
         zmu::kPlatformHidLibraryName + ".\n";
     const zmu::WindowProgram program{"zmu", summary.c_str()};
-    // While the window has the adapter open, zmutool's device commands are refused, and the other
-    // way round.
+    // While a command or a tick of the window uses the adapter, zmutool's device commands are
+    // refused, and the other way round; an idle window holds nothing.
     return zmu::runWindow(argc, argv, program, [] {
         return std::make_unique<zmu::AdapterLockingBackend>(zmu::makePlatformHidBackend(), "zmu");
     });

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -130,6 +131,17 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     const QString title =
         QString::fromUtf8(russian ? kRussianCaptions.window : kEnglishCaptions.window);
     QtDialogs dialogs;
+    // Installed before the image is locked, so that a program that holds the image also closes on a
+    // signal: one that comes before the window is shown closes it as soon as the event loop runs,
+    // or ends the box that reports why there is no window.
+    QPointer<TForm1> shownWindow;
+    const CloseOnSignal closeOnSignal([&shownWindow] {
+        if (shownWindow) {
+            shownWindow->close();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
     try {
         std::unique_ptr<HidBackend> hid;
         std::optional<OfflineImage> offline;
@@ -163,7 +175,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
             rememberReadBackWholeCassette});
         // A signal to end closes the window as its Exit button does.
-        const CloseOnSignal closeOnSignal([&window] { window.close(); });
+        shownWindow = &window;
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -36,7 +36,7 @@ fi
 started=$SECONDS
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON "${options[@]}"
-# The wine prefix is made once, before the build runs the test programs to list their tests.
+# The wine prefix is made once, before ctest starts the test programs, each first to list its tests.
 scripts/wine-run.sh cmd /c exit
 cmake --build "$build" -j "$(nproc)"
 built=$SECONDS

@@ -8,6 +8,7 @@
 // when the holder ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,10 +26,26 @@ class AdapterLock {
     // The lock file's path, for messages and tests.
     static std::string lockPath();
 
+    // How many uses of the adapter, by any program, ended before this one began: a program that
+    // finds more than there were after its own last use knows that another has used the adapter
+    // in between. Counted in a file beside the lock where that folder is the user's own
+    // ($XDG_RUNTIME_DIR, or on Windows the temporary folder); nullopt elsewhere.
+    std::optional<std::uint64_t> usesBefore() const { return usesBefore_; }
+
+    AdapterLock(AdapterLock&& other) noexcept;
+    AdapterLock& operator=(AdapterLock&& other) noexcept;
+    AdapterLock(const AdapterLock&) = delete;
+    AdapterLock& operator=(const AdapterLock&) = delete;
+    // Counts this use, then lets the adapter go.
+    ~AdapterLock();
+
   private:
-    explicit AdapterLock(ImageFileLock lock) : lock_(std::move(lock)) {}
+    AdapterLock(ImageFileLock lock, std::string usesPath);
+    void countUse();
 
     ImageFileLock lock_;
+    std::string usesPath_;  // empty when the uses are not counted, or once counted
+    std::optional<std::uint64_t> usesBefore_;
 };
 
 }  // namespace zmu

@@ -7,6 +7,7 @@
 
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
+#include "session/adapter_locking_backend.h"
 #include "session/report_lines.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
@@ -42,6 +43,40 @@ ZoneState zoneStateOfBytes(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+// Holds the adapter for one tick or command, when the backend is behind the adapter lock. Refused,
+// it drops the device and forgets the names: nothing reaches the adapter until a later tick takes
+// it and finds the cassette again, which the caller then reads as a new one. Taken after another
+// program used the adapter, it forgets the names too, and the tick finds the cassette as new.
+class CassetteController::AdapterInUse {
+  public:
+    explicit AdapterInUse(CassetteController& controller) : lock_(controller.adapterLock_) {
+        if (lock_ == nullptr) {
+            return;
+        }
+        if (!lock_->beginUse()) {
+            lock_ = nullptr;
+            refused_ = true;
+            controller.session_.CloseDevice();
+            controller.showNames(std::nullopt);
+        } else if (lock_->usedElsewhere()) {
+            controller.showNames(std::nullopt);
+        }
+    }
+    ~AdapterInUse() {
+        if (lock_ != nullptr) {
+            lock_->endUse();
+        }
+    }
+    AdapterInUse(const AdapterInUse&) = delete;
+    AdapterInUse& operator=(const AdapterInUse&) = delete;
+
+    bool refused() const { return refused_; }
+
+  private:
+    AdapterLockingBackend* lock_;
+    bool refused_ = false;
+};
+
 ZoneStates zoneStatesOf(const CassetteImage& image) {
     ZoneStates states{};
     for (int zone = 0; zone < kZoneCount; ++zone) {
@@ -55,6 +90,7 @@ CassetteController::CassetteController(HidBackend& hid, LinkClock& clock)
           return std::chrono::year_month_day(
               std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
       }),
+      adapterLock_(dynamic_cast<AdapterLockingBackend*>(&hid)),
       session_(hid, clock) {}
 
 void CassetteController::selectZone(int zone) {
@@ -161,6 +197,10 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
 
 LinkTick CassetteController::tick() {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
+    if (adapter.refused()) {
+        return LinkTick{LinkStatus::NoDevice, LinkState::NoAdapter, false};
+    }
     const LinkTick tick = session_.tick();
     if (tick.cassetteBecameReady) {
         // Maybe another cassette: what was known of the zones is no longer.
@@ -172,6 +212,7 @@ LinkTick CassetteController::tick() {
 
 CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     const CatalogRead read = session_.ReadCatalog(reporter);
     if (read.status == LinkStatus::Ok) {
         showNames(read.names);
@@ -181,6 +222,7 @@ CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
 
 LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     const LinkStatus status = session_.readZone(currentZone_, view, reporter);
     if (status == LinkStatus::Ok) {
         // The text is the zone's program now, not the file's: a write offers the zone's name.
@@ -192,6 +234,7 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
 ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& programLines,
                                                 CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     ZoneWritePlan plan;
     plan.zone = currentZone_;
     plan.verdict = session_.judgeProgramText(programLines);
@@ -241,8 +284,16 @@ ZoneWriteResult CassetteController::commitZoneWrite(const ZoneWritePlan& plan,
     if (plan.cassetteGeneration != cassetteGeneration_) {
         throw StalePlan("a zone write was committed after another command changed the cassette");
     }
-    changed();
     ZoneWriteResult result;
+    const AdapterInUse adapter(*this);
+    if (adapter.refused() || plan.cassetteGeneration != cassetteGeneration_) {
+        // Another program has the adapter, or had it since the plan: what was planned on may be
+        // gone. Nothing is written; the names are read again once the adapter is free.
+        result.step = ZoneWriteStep::LinkNotReady;
+        result.status = LinkStatus::NoDevice;
+        return result;
+    }
+    changed();
     const auto zone = static_cast<std::size_t>(plan.zone);
     result.status = session_.writeZoneImage(plan.zone, plan.zoneImage, reporter);
     if (result.status != LinkStatus::Ok) {
@@ -279,6 +330,12 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
         throw StalePlan("a name was committed for zone " + std::to_string(zone) +
                         ", which no zone write is waiting on");
     }
+    const AdapterInUse adapter(*this);
+    if (zoneAwaitingName_ != zone) {
+        // Another program has the adapter, or had it since the zone was written: the names are
+        // not known, and a catalog of them must not be written.
+        return LinkStatus::NoDevice;
+    }
     changed();
     const auto index = static_cast<std::size_t>(zone);
     names_.at(index) = cp1251::fromUtf8(name);
@@ -309,6 +366,7 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
                                                              CommandReporter& reporter,
                                                              NamesUnknown& namesFailure) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     // The listing names every zone as the cassette does.
     namesFailure.status = learnNames(reporter);
     if (namesFailure.status != LinkStatus::Ok) {
@@ -336,6 +394,7 @@ CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
                                                     CommandReporter& reporter) {
     const Running running(running_);
     changed();
+    const AdapterInUse adapter(*this);
     CassetteRestore restore = session_.restoreCassette(image, reporter, wholeCassetteReadBack_);
     if (restore.catalogReached) {
         showNames(restore.names);
@@ -352,6 +411,7 @@ CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
 CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
     const Running running(running_);
     changed();
+    const AdapterInUse adapter(*this);
     CassetteFormat format = session_.formatCassette(reporter, wholeCassetteReadBack_);
     if (format.catalogReached) {
         showNames(format.names);
@@ -368,6 +428,7 @@ CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
 ImageCompare CassetteController::compareWithImage(const std::string& path,
                                                   CommandReporter& reporter) {
     const Running running(running_);
+    const AdapterInUse adapter(*this);
     ImageCompare result;
     result.read = CassetteSession::readCassetteImage(path);
     if (!result.read.image) {

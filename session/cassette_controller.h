@@ -24,6 +24,8 @@
 
 namespace zmu {
 
+class AdapterLockingBackend;
+
 // A command was started while another was running: a fault of the caller, not of the cassette.
 class CommandOverlap : public std::logic_error {
   public:
@@ -69,6 +71,8 @@ class StalePlan : public std::logic_error {
 
 class CassetteController {
   public:
+    // When hid is an AdapterLockingBackend, the adapter lock is held only while the adapter is in
+    // use: each tick and each command that reaches the adapter takes it for as long as it runs.
     CassetteController(HidBackend& hid, LinkClock& clock);
 
     CassetteSession& session() { return session_; }
@@ -114,6 +118,11 @@ class CassetteController {
     std::string offeredTextFileName() const;
 
     // --- Commands -----------------------------------------------------------------------------
+    // While another program holds the adapter lock, a tick finds no adapter and a command fails
+    // as with none. Since the other program may change the cassette, the names are unknown from
+    // then on, or from the first use after one by another program that came between two ticks,
+    // and the first tick that finds the cassette ready afterwards reports it as just become ready.
+
     // One tick of the link monitor. When it reports the cassette just become ready, the caller
     // reads the catalog (readCatalog) to learn the names.
     LinkTick tick();
@@ -155,12 +164,15 @@ class CassetteController {
 
   private:
     class Running;
+    class AdapterInUse;
     // Names known, read now when they are not: Ok, or why they could not be read.
     LinkStatus learnNames(CommandReporter& reporter);
     void showNames(const std::optional<ZoneNames>& names);
     // Something the cassette holds, or what is known of it, changed.
     void changed();
 
+    // The adapter lock, when the backend is behind it.
+    AdapterLockingBackend* adapterLock_ = nullptr;
     CassetteSession session_;
     ZoneNames names_{};
     bool namesKnown_ = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window and another program on one adapter: while the other has it, the window's USB
-// indicator stays red and its tooltip names the holder; once it is free, the window takes it.
+// The window and another program on one adapter: the window holds it only while it uses it, so an
+// idle window lets another program in; meanwhile the window's USB indicator is red and its tooltip
+// names the holder, and once the adapter is free the window reads the cassette's catalog again.
 #include <QLabel>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -13,6 +15,7 @@
 #include "app/window_style.h"
 #include "session/adapter_lock.h"
 #include "session/adapter_locking_backend.h"
+#include "session/demo_cassette.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/window_fixture.h"
 
@@ -27,10 +30,15 @@ class AdapterLockWindowTest : public QObject {
         qputenv("XDG_RUNTIME_DIR", runtimeFolder_.path().toUtf8());
     }
 
-    void theHolderIsNamedUntilItLetsTheAdapterGo() {
+    void anIdleWindowLeavesTheAdapterToAnotherProgramAndReadsTheCassetteAgainAfter() {
         auto emulator = std::make_unique<AdapterEmulator>();
-        emulator->plugIn();
-        emulator->insertCassette();
+        AdapterEmulator& cassette = *emulator;
+        cassette.plugIn();
+        formatCassette(cassette);
+        ZoneNames names{};
+        names[0] = "OLD";
+        writeCatalogToCassette(cassette, names);
+        cassette.insertCassette();
         AdapterLockingBackend backend(std::move(emulator), "zmu");
         ScriptedDialogs dialogs;
         FixedAppClock appClock;
@@ -45,11 +53,16 @@ class AdapterLockWindowTest : public QObject {
             window.Timer1Timer();
             waitUntilIdle(window);
         };
+        const auto firstName = [&window] { return window.TAB->item(rowOfZone(0), 1)->text(); };
+        tick();
+        tick();
+        QCOMPARE(window.usbOn->palette().color(QPalette::Window), kIndicatorGreen);
+        QCOMPARE(firstName(), QStringLiteral("OLD"));
 
+        // Between its ticks the window holds nothing: a nightly save may take the adapter.
         std::string whyNot;
         std::optional<AdapterLock> tool = AdapterLock::take("zmutool device save", whyNot);
         QVERIFY2(tool, whyNot.c_str());
-        tick();
         tick();
         // The reason is the same English sentence in both languages; the Russian tooltip says
         // what it means first.
@@ -66,15 +79,30 @@ class AdapterLockWindowTest : public QObject {
                  qPrintable(tooltip));
         QVERIFY2(tooltip.contains(QStringLiteral("close it there first")), qPrintable(tooltip));
         QCOMPARE(window.usbOn->palette().color(QPalette::Window), kIndicatorRed);
+        QCOMPARE(dialogs.messages().size(), std::size_t{0});
 
+        // The other program changes the cassette meanwhile, then lets the adapter go.
+        names[0] = "NEW";
+        writeCatalogToCassette(cassette, names);
         tool.reset();
         tick();
         tick();
         QCOMPARE(window.usbOn->toolTip(), QString());
         QCOMPARE(window.usbOn->palette().color(QPalette::Window), kIndicatorGreen);
-        // Now the window holds it: a device command is refused in its turn.
-        QVERIFY(!AdapterLock::take("zmutool device save", whyNot));
-        QVERIFY2(whyNot.starts_with("is in use by zmu (process "), whyNot.c_str());
+        QCOMPARE(window.zmuOn->palette().color(QPalette::Window), kIndicatorGreen);
+        QCOMPARE(firstName(), QStringLiteral("NEW"));
+
+        // Idle again, it holds nothing: a write by another program may even fall between two of
+        // its ticks, and the next one reads the catalog all the same.
+        tool = AdapterLock::take("zmutool device write", whyNot);
+        QVERIFY2(tool, whyNot.c_str());
+        names[0] = "NEWER";
+        writeCatalogToCassette(cassette, names);
+        tool.reset();
+        tick();
+        QCOMPARE(firstName(), QStringLiteral("NEWER"));
+        QCOMPARE(window.usbOn->palette().color(QPalette::Window), kIndicatorGreen);
+        QCOMPARE(dialogs.messages().size(), std::size_t{0});
     }
 
   private:

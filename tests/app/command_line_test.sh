@@ -16,7 +16,8 @@ expect() {
   local code=$1 pattern=$2
   shift 2
   local output status
-  output=$(timeout 60 "${runner[@]}" "$program" "$@" 2>&1)
+  # A hang fails the test; a machine under load, or wine starting, is far from the limit.
+  output=$(timeout 300 "${runner[@]}" "$program" "$@" 2>&1)
   status=$?
   if [[ $status -ne $code || "$output" != *"$pattern"* ]]; then
     echo "FAIL: $name $*: exit $status (expected $code), output:"

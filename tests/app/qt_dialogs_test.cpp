@@ -16,8 +16,10 @@
 #include <functional>
 
 #include "app/qt_dialogs.h"
+#include "tests/app/generous_waits.h"
 
 using namespace zmu;
+using zmu::test::kGenerousWaitMs;
 
 namespace {
 
@@ -32,7 +34,7 @@ void whenShown(std::function<void(T*)> act, bool* seen) {
             poll->deleteLater();
             *seen = true;
             act(widget);
-        } else if (++*tries > 500) {
+        } else if (++*tries > kGenerousWaitMs / 10) {
             poll->stop();
             poll->deleteLater();
         }

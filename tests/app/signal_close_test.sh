@@ -17,21 +17,25 @@ for signal in TERM INT HUP; do
   "$zmutool" new "$image" >/dev/null || { echo "FAIL: zmutool new"; exit 1; }
   "$program" "$image" >"$work/out" 2>&1 &
   pid=$!
-  # The window holds the image once its lock file is there.
-  for _ in $(seq 100); do
+  # The program takes the image's lock only once it closes on a signal: the lock file tells the
+  # test it may send one. Bounded by a minute, for a machine under load.
+  for _ in $(seq 600); do
     [[ -e "$lock" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [[ ! -e "$lock" ]]; then
     echo "FAIL: SIG$signal: the program never took the image's lock"
     kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    cat "$work/out"
     failures=$((failures + 1))
     continue
   fi
-  sleep 0.5  # the event loop is running
   kill -"$signal" "$pid"
+  # Two minutes before a program that has not ended counts as hung, for a machine under load.
   status=timeout
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       status=$?
@@ -42,6 +46,7 @@ for signal in TERM INT HUP; do
   if [[ $status == timeout ]]; then
     echo "FAIL: SIG$signal: the program did not end"
     kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     failures=$((failures + 1))
   elif [[ $status -ne 0 || -e "$lock" ]]; then
     echo "FAIL: SIG$signal: exit $status, lock file $([[ -e "$lock" ]] && echo left || echo gone)"

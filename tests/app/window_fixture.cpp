@@ -124,8 +124,8 @@ QColor WindowFixture::panelColour() const {
 }
 
 void waitUntilIdle(const TForm1& window) {
-    // Generous: the machine running the tests may be slow, and a whole cassette is many blocks.
-    QTRY_VERIFY_WITH_TIMEOUT(!window.busy(), 60000);
+    // A whole cassette is many blocks, on a machine that may be loaded.
+    QTRY_VERIFY(!window.busy());
 }
 
 QString shown(const std::string& cp1251) {

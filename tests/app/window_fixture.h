@@ -18,6 +18,7 @@
 #include "app/app_clock.h"
 #include "link/adapter_emulator.h"
 #include "storage/catalog.h"
+#include "tests/app/generous_waits.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/support/cassette_bytes.h"
 #include "tests/support/stepping_link_clock.h"

@@ -691,7 +691,7 @@ void WindowTest::linkTimerDrivesTheMonitor() {
     loadDemoCassette(fixture.emulator);
     TForm1& window = fixture.window();
     // Two ticks of the running timer: discovery, then the catalog.
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.zmuColour(), QColor(0, 128, 0), 5000);
+    QTRY_COMPARE(fixture.zmuColour(), QColor(0, 128, 0));
     QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
 }
 

@@ -2,14 +2,20 @@
 // zmutool device as a shell runs it, on the emulated adapter: the bytes it gives against those of
 // the window's controller on the same cassette, the link lost midway, the adapter lock between
 // processes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "codec/cp1251.h"
 #include "codec/text_lines.h"
@@ -66,6 +72,103 @@ class WindowSide {
     SteadyLinkClock clock_;
     CassetteController controller_{adapter_, clock_};
     KeptLines lines_;
+};
+
+// zmutool device save on the emulated demo cassette in a process of its own, paused by the
+// emulated adapter midway until its standard input ends; its standard error comes to the test.
+class BackgroundSave {
+  public:
+    BackgroundSave(const std::string& runtimeFolder, const std::string& image) {
+        int input[2];
+        int error[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+            return;
+        }
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment.emplace_back(*variable);
+        }
+        environment.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+        environment.push_back("ZMU_EMULATED_ADAPTER=demo");
+        environment.push_back("ZMU_EMULATED_ADAPTER_FAULT=pause-at-exchange:100");
+        std::vector<std::string> arguments{ZMUTOOL_PROGRAM, "device", "save", image};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
+        std::vector<char*> argumentList = pointers(arguments);
+        std::vector<char*> environmentList = pointers(environment);
+        const int spawned = ::posix_spawn(&process_, ZMUTOOL_PROGRAM, &actions, nullptr,
+                                          argumentList.data(), environmentList.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(error[1]);
+        input_ = input[1];
+        error_ = error[0];
+        if (spawned != 0) {
+            process_ = -1;
+            ADD_FAILURE() << "zmutool could not be started: " << std::strerror(spawned);
+        }
+    }
+    ~BackgroundSave() { finish(); }
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+
+    pid_t processId() const { return process_; }
+
+    // Standard error up to the first line that holds text, or to its end; what was read.
+    std::string errorUntil(const std::string& text) {
+        char chunk[256];
+        while (error_ >= 0 && (text.empty() || errorText_.find(text) == std::string::npos ||
+                               errorText_.back() != '\n')) {
+            const ssize_t got = ::read(error_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                ::close(error_);
+                error_ = -1;
+                break;
+            }
+            errorText_.append(chunk, static_cast<std::size_t>(got));
+        }
+        return errorText_;
+    }
+
+    // Ends standard input, so that the paused save goes on, and waits for it: its exit status.
+    int finish() {
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+        errorUntil("");
+        if (process_ > 0) {
+            int status = 0;
+            while (::waitpid(process_, &status, 0) < 0 && errno == EINTR) {
+            }
+            process_ = -1;
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return exitStatus_;
+    }
+
+  private:
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (std::string& text : texts) {
+            result.push_back(text.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    }
+
+    pid_t process_ = -1;
+    int input_ = -1;
+    int error_ = -1;
+    std::string errorText_;
+    int exitStatus_ = -1;
 };
 
 class DeviceProgram : public ::testing::Test {
@@ -351,25 +454,20 @@ TEST_F(DeviceProgram, ASecondUserOfTheAdapterIsRefusedWithTheHolderNamed) {
     held.reset();
     EXPECT_EQ(onDemo("device save " + file("a.zmu")), 0) << read("stderr");
 
-    // The other way round: a save running in another process holds the adapter, and lets it go.
-    const std::string background = "XDG_RUNTIME_DIR=" + file("") + " ZMU_EMULATED_ADAPTER=demo " +
-                                   ZMUTOOL_PROGRAM + " device save " + file("b.zmu") +
-                                   " </dev/null >/dev/null 2>&1 & echo $! >" + file("pid");
-    ASSERT_EQ(std::system(background.c_str()), 0);
-    bool refused = false;
-    for (int poll = 0; poll < 500 && !refused && !exists("b.zmu"); ++poll) {
-        refused = !AdapterLock::take("zmu", whyNot);
-        ::usleep(5000);
-    }
-    EXPECT_TRUE(refused);
-    EXPECT_NE(whyNot.find("is in use by zmutool device save (process " +
-                          read("pid").substr(0, read("pid").size() - 1)),
-              std::string::npos)
+    // The other way round: a save running in another process holds the adapter for the whole
+    // command, and lets it go at its end. The emulated adapter pauses it midway until its
+    // standard input ends, and says so first.
+    BackgroundSave save(file(""), file("b.zmu"));
+    const std::string said = save.errorUntil("pauses at exchange");
+    ASSERT_NE(said.find("pauses at exchange"), std::string::npos)
+        << "the save ended before the pause: " << said;
+    EXPECT_FALSE(AdapterLock::take("zmu", whyNot));
+    EXPECT_EQ(whyNot.find("is in use by zmutool device save (process " +
+                          std::to_string(save.processId()) + " on "),
+              0U)
         << whyNot;
-    for (int poll = 0; poll < 1000 && !exists("b.zmu"); ++poll) {
-        ::usleep(10000);
-    }
-    ::usleep(100000);  // the file is renamed into place just before the program ends
+    EXPECT_EQ(save.finish(), 0) << save.errorUntil("");
+    EXPECT_TRUE(exists("b.zmu"));
     EXPECT_TRUE(AdapterLock::take("zmu", whyNot)) << whyNot;
 }
 

@@ -224,7 +224,8 @@ TEST_F(DumpFolder, LeavesLinksAndSpecialFilesAsTheyAreAndDoesNotWriteThrough) {
 
     std::filesystem::remove(file("out/105_VAL12.txt"));
     ASSERT_EQ(::mkfifo(file("out/105_VAL12.txt").c_str(), 0600), 0);
-    EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out")), "timeout 20 "), 2);
+    // Writing into the FIFO would hang the program: the limit ends it, however loaded the machine.
+    EXPECT_EQ(run("dump " + q(file("c.zmu")) + " " + q(file("out")), "timeout 120 "), 2);
     EXPECT_EQ(err(), "zmutool: " + file("out/105_VAL12.txt") +
                          ": is not a plain file (a FIFO, a device or a socket); left as "
                          "it is\n");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/zmutool/device_connection.h"
 
+#include <chrono>
+
 #include "link/platform_hid_backend.h"
 #include "tools/zmutool/exit_codes.h"
 
@@ -59,6 +61,9 @@ DeviceConnection::~DeviceConnection() {
     if (controller_) {
         controller_->session().CloseDevice();
     }
+    if (inUse_) {
+        backend_->endUse();
+    }
 }
 
 int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) {
@@ -71,10 +76,13 @@ int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) 
                            std::string("no adapter: the HID library ") + kPlatformHidLibraryName +
                                " cannot be loaded");
     }
+    // The whole command is one use of the adapter: no other program comes in between its steps.
+    // An idle window's tick holds it for milliseconds: worth a second's wait.
+    inUse_ = backend_->beginUse(std::chrono::seconds(1));
+    if (!inUse_) {
+        return reportError(io, kExitAdapterInUse, "", "the adapter " + backend_->refusal());
+    }
     if (session.link().FindDevice() != LinkStatus::Ok) {
-        if (!backend_->refusal().empty()) {
-            return reportError(io, kExitAdapterInUse, "", "the adapter " + backend_->refusal());
-        }
         return reportError(io, kExitNoAdapter, "",
                            "no adapter (USB 0483:5711) is plugged in, or it cannot be opened");
     }

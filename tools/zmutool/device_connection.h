@@ -49,6 +49,7 @@ class DeviceConnection {
     std::string setupProblem_;
     std::unique_ptr<EmulatedAdapter> emulated_;
     std::unique_ptr<AdapterLockingBackend> backend_;
+    bool inUse_ = false;  // the adapter lock is held until the command ends
     SteadyLinkClock clock_;
     std::unique_ptr<CassetteController> controller_;
     LinkStatus status_ = LinkStatus::NoDevice;

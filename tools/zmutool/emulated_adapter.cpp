@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <iostream>
+#include <limits>
 
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
@@ -106,10 +108,18 @@ bool EmulatedAdapter::armFault(const std::string& fault, std::string& problem) {
         adapter.failWriteAtBlock(static_cast<std::uint16_t>(*block));
     } else if (const std::optional<int> wrong = numberAfter(fault, "wrong-byte-at-block")) {
         adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(*wrong));
+    } else if (const std::optional<int> paused = numberAfter(fault, "pause-at-exchange")) {
+        adapter.setExchangeHook([at = *paused](int number) {
+            if (number == at) {
+                std::cerr << "zmutool: the emulated adapter pauses at exchange " << at
+                          << " until standard input ends" << std::endl;
+                std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+            }
+        });
     } else {
         problem = std::string(kEmulatedFaultVariable) + ": '" + fault +
                   "' is none of unplugged, no-cassette, unplug-at-exchange:N, "
-                  "fail-write-at-block:N, wrong-byte-at-block:N";
+                  "fail-write-at-block:N, wrong-byte-at-block:N, pause-at-exchange:N";
         return false;
     }
     return true;

@@ -10,6 +10,9 @@
 //   unplug-at-exchange:N     the adapter leaves at the N-th exchange of reports
 //   fail-write-at-block:N    the cassette refuses block N (a write error)
 //   wrong-byte-at-block:N    the cassette takes block N but keeps one byte of it wrong
+//   pause-at-exchange:N      the adapter stops at the N-th exchange, says so on standard error,
+//                            and goes on once standard input ends: meanwhile the command holds
+//                            the adapter lock, for a test or a demonstration of another program
 // The link's pause after every transfer is real, as with the adapter.
 #pragma once
 
