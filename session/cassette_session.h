@@ -70,8 +70,8 @@ struct CassetteSave {
 enum class CassetteWriteKind {
     // "Restoring ZMU from a file", a number per zone, "Katalog - OK"; then the names are read back.
     Restore,
-    // "Format ZMU", a number per zone; the names are those written; "% О. К." at the end, once the
-    // cassette was found as written when it was read back.
+    // "Format ZMU", a number per zone; the names are those written; "% О. К." at the end (after a
+    // read-back, only for a cassette found as written).
     Format,
 };
 
@@ -81,12 +81,12 @@ int cassetteWriteBlocks(CassetteWriteKind kind);
 // A whole-cassette write that got as far as the catalog leaves the cassette with names the zone
 // list must show: those written, or after a failed catalog write those read back, or nullopt
 // when they could not be read back (the cassette's names are then not known).
-// After a write that was read back (status Ok), what the cassette holds otherwise than was sent.
 struct CassetteWrite {
     LinkStatus status = LinkStatus::Ok;
     bool catalogReached = false;
     std::optional<ZoneNames> names;
-    std::optional<WriteCheck> check;  // when read back
+    // After a write that was read back (status Ok): what the cassette holds otherwise than sent.
+    std::optional<WriteCheck> check;
 };
 
 // Whether a write reads back what it wrote and compares it.
