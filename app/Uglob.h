@@ -266,8 +266,8 @@ class TForm1 : public QWidget, private CommandReporter {
     void wireCompareCommands();
     void showCompareMenu(const QPoint& position);
     void showZoneWriteCheck(const ZoneWriteResult& write);
-    // After a restore or a format: the read-back's line, and a failure told in a box.
-    void showWholeCassetteCheck(const std::optional<WriteCheck>& check);
+    // A restore's or a format's end: its link failure, or what its read-back found, in a box.
+    void showCassetteWrite(const CassetteWrite& write);
     QString zoneMismatchText(const ZoneMismatch& mismatch) const;
     void showCompareResults(const QString& fileName, const std::shared_ptr<ImageCompare>& compare);
     void showZoneDiff(const QString& fileName, const ImageCompare& compare, int zone);

@@ -196,13 +196,7 @@ void TForm1::confirmRestore(const QString& fileName, const std::shared_ptr<Resto
         [this, plan](CommandReporter& reporter) {
             return controller_.restoreCassette(*plan->read.image, reporter);
         },
-        [this](const CassetteRestore& restore) {
-            cassetteChanged_ = true;  // also when it failed part way
-            if (restore.status != LinkStatus::Ok) {
-                ShowLinkError(restore.status);
-            }
-            showWholeCassetteCheck(restore.check);
-        });
+        [this](const CassetteWrite& write) { showCassetteWrite(write); });
 }
 
 void TForm1::btnALLcleaClick() {
@@ -218,13 +212,7 @@ void TForm1::btnALLcleaClick() {
         return;
     }
     onWorker([this](CommandReporter& reporter) { return controller_.formatCassette(reporter); },
-             [this](const CassetteFormat& format) {
-                 cassetteChanged_ = true;  // also when it failed part way
-                 if (format.status != LinkStatus::Ok) {
-                     ShowLinkError(format.status);
-                 }
-                 showWholeCassetteCheck(format.check);
-             });
+             [this](const CassetteWrite& write) { showCassetteWrite(write); });
 }
 
 }  // namespace zmu

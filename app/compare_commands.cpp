@@ -116,7 +116,12 @@ void TForm1::showZoneWriteCheck(const ZoneWriteResult& write) {
             .arg(zoneMismatchText(write.verify->mismatch)));
 }
 
-void TForm1::showWholeCassetteCheck(const std::optional<WriteCheck>& check) {
+void TForm1::showCassetteWrite(const CassetteWrite& write) {
+    cassetteChanged_ = true;  // also when it failed part way
+    if (write.status != LinkStatus::Ok) {
+        ShowLinkError(write.status);
+    }
+    const std::optional<WriteCheck>& check = write.check;
     if (!check || check->clean()) {
         return;
     }

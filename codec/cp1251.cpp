@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/utf8.h"
+
 namespace zmu::cp1251 {
 
 namespace {
@@ -123,37 +125,6 @@ char* putUtf8(char* out, char32_t c) {
     return out;
 }
 
-constexpr char32_t kIllFormed = 0xFFFFFFFF;
-
-// Reads the character that starts at text[i] and moves i past it. An ill-formed sequence gives
-// kIllFormed and is consumed as one unit: its lead byte and the trail bytes that could still have
-// made a character of it (Unicode's "maximal subpart"), so a cut or broken character costs one
-// substitute and the byte that broke it is read afresh.
-char32_t nextCharacter(const unsigned char* text, std::size_t size, std::size_t& i) {
-    const unsigned char lead = text[i++];
-    if (lead < 0x80) {
-        return lead;
-    }
-    if (lead < 0xC2 || lead > 0xF4) {
-        return kIllFormed;  // a trail byte, an overlong two-byte lead, or past U+10FFFF
-    }
-    const int trailBytes = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t c = lead & (0x7F >> (trailBytes + 1));
-    // The first trail byte's range rules out overlong forms, surrogates and code points past
-    // U+10FFFF; the other trail bytes take any value 0x80 to 0xBF.
-    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (int k = 0; k < trailBytes; ++k) {
-        if (i == size || text[i] < low || text[i] > high) {
-            return kIllFormed;
-        }
-        c = c << 6 | (text[i++] & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
-    return c;
-}
-
 }  // namespace
 
 std::string toUtf8(std::string_view bytes) {
@@ -171,11 +142,12 @@ std::string fromUtf8(std::string_view utf8) {
     // Each character takes at least one byte of UTF-8 and gives exactly one byte.
     std::string out(utf8.size(), '\0');
     char* end = out.data();
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const char32_t c = nextCharacter(text, utf8.size(), i);
-        const int byte = c == kIllFormed ? -1 : byteOf(c);
+        // An ill-formed sequence costs one substitute.
+        const utf8::Character c = utf8::decodeAt(utf8, i);
+        i += c.length;
+        const int byte = c.valid ? byteOf(c.codePoint) : -1;
         *end++ = byte < 0 ? kSubstitute : static_cast<char>(byte);
     }
     out.resize(static_cast<std::size_t>(end - out.data()));

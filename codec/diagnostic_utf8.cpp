@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "codec/cp1251.h"
+#include "codec/utf8.h"
 
 namespace zmu::diagnostic_utf8 {
 
@@ -13,50 +14,17 @@ namespace {
 // UTF-8); UTF-8 text of any length gives more than one.
 constexpr std::size_t kLikelySequencesOfUtf8Text = 2;
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 Sequence sequenceAt(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) {
+    if (pos >= text.size() || static_cast<unsigned char>(text[pos]) < 0x80) {
         return {};
     }
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;  // below it the sequence is overlong
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        character = lead & 0x1Fu;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        character = lead & 0x0Fu;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        character = lead & 0x07u;
-        smallest = 0x10000;
-    } else {
+    const utf8::Character character = utf8::decodeAt(text, pos);
+    if (!character.valid) {
         return {};
     }
-    if (text.size() - pos < length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[pos + i]);
-        if (!isContinuation(byte)) {
-            return {};
-        }
-        character = (character << 6) | (byte & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF)) {
-        return {};
-    }
-    return {pos, length, character};
+    return {pos, character.length, character.codePoint};
 }
 
 Sequence sequenceHolding(std::string_view text, std::size_t pos) {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
+#include "codec/win_utf8.h"
 #include "link/platform_hid_backend.h"
 #include "link/win_hid_calls.h"
-#include "link/win_utf8.h"
 
 namespace zmu {
 

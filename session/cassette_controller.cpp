@@ -390,39 +390,30 @@ RestorePlan CassetteController::planRestore(const std::string& path) {
     return plan;
 }
 
-CassetteRestore CassetteController::restoreCassette(const CassetteImage& image,
-                                                    CommandReporter& reporter) {
+CassetteWrite CassetteController::restoreCassette(const CassetteImage& image,
+                                                  CommandReporter& reporter) {
     const Running running(running_);
-    changed();
-    const AdapterInUse adapter(*this);
-    CassetteRestore restore = session_.restoreCassette(image, reporter, wholeCassetteReadBack_);
-    if (restore.catalogReached) {
-        showNames(restore.names);
+    return writeCassette(image, CassetteWriteKind::Restore, reporter);
+}
+
+CassetteWrite CassetteController::formatCassette(CommandReporter& reporter) {
+    const Running running(running_);
+    return writeCassette(session_.formattedImage(), CassetteWriteKind::Format, reporter);
+}
+
+CassetteWrite CassetteController::writeCassette(const CassetteImage& image, CassetteWriteKind kind,
+                                                CommandReporter& reporter) {
+    CassetteWrite write = session_.writeCassette(image, kind, reporter, wholeCassetteReadBack_);
+    if (write.catalogReached) {
+        showNames(write.names);
     }
-    if (restore.catalogReached && restore.status == LinkStatus::Ok &&
-        (!restore.check || restore.check->clean())) {
+    if (write.catalogReached && write.status == LinkStatus::Ok &&
+        (!write.check || write.check->clean())) {
         zoneStates_ = zoneStatesOf(image);
     } else {
         zoneStates_.reset();
     }
-    return restore;
-}
-
-CassetteFormat CassetteController::formatCassette(CommandReporter& reporter) {
-    const Running running(running_);
-    changed();
-    const AdapterInUse adapter(*this);
-    CassetteFormat format = session_.formatCassette(reporter, wholeCassetteReadBack_);
-    if (format.catalogReached) {
-        showNames(format.names);
-    }
-    if (format.catalogReached && format.status == LinkStatus::Ok &&
-        (!format.check || format.check->clean())) {
-        zoneStates_ = zoneStatesOf(CassetteImage::formatted());
-    } else {
-        zoneStates_.reset();
-    }
-    return format;
+    return write;
 }
 
 ImageCompare CassetteController::compareWithImage(const std::string& path,

@@ -156,8 +156,10 @@ class CassetteController {
                                              NamesUnknown& namesFailure);
     // Reads and reviews the image a restore would write; it becomes the chosen file.
     RestorePlan planRestore(const std::string& path);
-    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter);
-    CassetteFormat formatCassette(CommandReporter& reporter);
+    // The whole-cassette writes; the zone list then shows the names they leave, and the zone
+    // states are those of the image when the whole of it reached the cassette.
+    CassetteWrite restoreCassette(const CassetteImage& image, CommandReporter& reporter);
+    CassetteWrite formatCassette(CommandReporter& reporter);
     // Reads the image file, then the whole cassette as a save does (no file is written), and
     // compares them.
     ImageCompare compareWithImage(const std::string& path, CommandReporter& reporter);
@@ -170,6 +172,9 @@ class CassetteController {
     void showNames(const std::optional<ZoneNames>& names);
     // Something the cassette holds, or what is known of it, changed.
     void changed();
+    // A restore or a format, once it runs.
+    CassetteWrite writeCassette(const CassetteImage& image, CassetteWriteKind kind,
+                                CommandReporter& reporter);
 
     // The adapter lock, when the backend is behind it.
     AdapterLockingBackend* adapterLock_ = nullptr;

@@ -49,22 +49,28 @@ struct CassetteSave {
     std::optional<CassetteImage> image;  // what was read, when the whole cassette was
 };
 
-// A restore or a format that got as far as the catalog leaves the cassette with names the zone
-// list must show: those written, or after a failed catalog write those read back, or nullopt
-// when they could not be read back (the cassette's names are then not known).
-// After a write that was read back (status Ok), what the cassette holds otherwise than was sent.
-struct CassetteRestore {
-    LinkStatus status = LinkStatus::Ok;
-    bool catalogReached = false;
-    std::optional<ZoneNames> names;
-    std::optional<WriteCheck> check;  // when read back
+// The two whole-cassette writes: both write an image's 80 zones and its catalog; they differ only
+// in their lines and in how the names become known afterwards.
+enum class CassetteWriteKind {
+    // "Restoring ZMU from a file", a number per zone, "Katalog - OK"; then the names are read back.
+    Restore,
+    // "Format ZMU", a number per zone; the names are those written; "% О. К." at the end (after a
+    // read-back, only for a cassette found as written).
+    Format,
 };
 
-struct CassetteFormat {
+// The blocks a whole-cassette write moves, its read-back not counted.
+int cassetteWriteBlocks(CassetteWriteKind kind);
+
+// A whole-cassette write that got as far as the catalog leaves the cassette with names the zone
+// list must show: those written, or after a failed catalog write those read back, or nullopt
+// when they could not be read back (the cassette's names are then not known).
+struct CassetteWrite {
     LinkStatus status = LinkStatus::Ok;
     bool catalogReached = false;
     std::optional<ZoneNames> names;
-    std::optional<WriteCheck> check;  // when read back
+    // After a write that was read back (status Ok): what the cassette holds otherwise than sent.
+    std::optional<WriteCheck> check;
 };
 
 // Whether a write reads back what it wrote and compares it.
@@ -162,11 +168,21 @@ class CassetteSession {
     // The image a restore would write: the file's first 330,280 bytes, once the file is found to
     // be an image (readCassetteImageFile).
     static ImageRead readCassetteImage(const std::string& path);
-    // With ReadBack::Verify, once the catalog is written the whole cassette is read back and
-    // compared with what was sent (in the result's check).
-    CassetteRestore restoreCassette(const CassetteImage& image, CommandReporter& reporter,
-                                    ReadBack readBack = ReadBack::No);
-    CassetteFormat formatCassette(CommandReporter& reporter, ReadBack readBack = ReadBack::No);
+    // Writes the image's zones and catalog, with the lines of its kind. With ReadBack::Verify,
+    // once the catalog is written the whole cassette is read back and compared with what was sent
+    // (in the result's check).
+    CassetteWrite writeCassette(const CassetteImage& image, CassetteWriteKind kind,
+                                CommandReporter& reporter, ReadBack readBack = ReadBack::No);
+    // The image a format writes: every zone the empty zone image as the transfer buffer assembles
+    // it (the words that image leaves alone keep what the buffer holds), and no names.
+    CassetteImage formattedImage();
+    CassetteWrite restoreCassette(const CassetteImage& image, CommandReporter& reporter,
+                                  ReadBack readBack = ReadBack::No) {
+        return writeCassette(image, CassetteWriteKind::Restore, reporter, readBack);
+    }
+    CassetteWrite formatCassette(CommandReporter& reporter, ReadBack readBack = ReadBack::No) {
+        return writeCassette(formattedImage(), CassetteWriteKind::Format, reporter, readBack);
+    }
     // Reads every zone and the catalog as a save does, writes no file, and compares the image
     // with what was read.
     CassetteCompare compareCassette(const CassetteImage& image, CommandReporter& reporter);
@@ -183,8 +199,7 @@ class CassetteSession {
     LinkStatus readWholeCassette(CassetteImage& image, CommandProgress& progress, int& zonesRead,
                                  const std::function<void(int zone)>& zoneRead);
     // The cassette read back and compared with the zones and the catalog blocks sent.
-    LinkStatus checkWholeCassette(const std::function<const std::uint8_t*(int zone)>& sentZone,
-                                  const std::uint8_t* sentCatalog, CommandProgress& progress,
+    LinkStatus checkWholeCassette(const CassetteImage& sent, CommandProgress& progress,
                                   CommandReporter& reporter, std::optional<WriteCheck>& check);
 
     Buffers buffers_;

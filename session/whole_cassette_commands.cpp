@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kWholeCassetteBlocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
 
+std::span<const std::uint8_t> zoneBytes(const CassetteImage& image, int zone) {
+    return {reinterpret_cast<const std::uint8_t*>(image.zone(zone).data()), kZoneImageBytes};
+}
+
 std::string zonesOnly(const CassetteImage& image, int zones) {
     const auto* bytes = reinterpret_cast<const char*>(image.zone(0).data());
     return std::string(bytes, static_cast<std::size_t>(zones) * kZoneImageBytes);
@@ -43,6 +47,11 @@ void reportWriteCheck(const WriteCheck& check, CommandReporter& reporter) {
 }
 
 }  // namespace
+
+int cassetteWriteBlocks(CassetteWriteKind kind) {
+    // A restore reads the catalog back for the names it shows.
+    return kWholeCassetteBlocks + (kind == CassetteWriteKind::Restore ? kCatalogBlocks : 0);
+}
 
 LinkStatus CassetteSession::readWholeCassette(CassetteImage& image, CommandProgress& progress,
                                               int& zonesRead,
@@ -68,9 +77,9 @@ LinkStatus CassetteSession::readWholeCassette(CassetteImage& image, CommandProgr
     return catalog;
 }
 
-LinkStatus CassetteSession::checkWholeCassette(
-    const std::function<const std::uint8_t*(int zone)>& sentZone, const std::uint8_t* sentCatalog,
-    CommandProgress& progress, CommandReporter& reporter, std::optional<WriteCheck>& check) {
+LinkStatus CassetteSession::checkWholeCassette(const CassetteImage& sent, CommandProgress& progress,
+                                               CommandReporter& reporter,
+                                               std::optional<WriteCheck>& check) {
     CassetteImage readBack;
     int zonesRead = 0;
     const LinkStatus status = readWholeCassette(readBack, progress, zonesRead, {});
@@ -79,16 +88,14 @@ LinkStatus CassetteSession::checkWholeCassette(
     }
     WriteCheck found;
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(readBack.zone(zone).data());
         ZoneMismatch mismatch =
-            compareZoneBytes(zone, std::span<const std::uint8_t>(sentZone(zone), kZoneImageBytes),
-                             std::span<const std::uint8_t>(bytes, kZoneImageBytes));
+            compareZoneBytes(zone, zoneBytes(sent, zone), zoneBytes(readBack, zone));
         if (!mismatch.empty()) {
             found.zones.push_back(std::move(mismatch));
         }
     }
     found.catalogBlocks = differingBlocks(
-        std::span<const std::uint8_t>(sentCatalog, kCatalogBytes),
+        std::span<const std::uint8_t>(sent.catalogArea().data(), kCatalogBytes),
         std::span<const std::uint8_t>(readBack.catalogArea().data(), kCatalogBytes));
     reportWriteCheck(found, reporter);
     check = std::move(found);
@@ -160,91 +167,62 @@ ImageRead CassetteSession::readCassetteImage(const std::string& path) {
     return read;
 }
 
-CassetteRestore CassetteSession::restoreCassette(const CassetteImage& image,
-                                                 CommandReporter& reporter, ReadBack readBack) {
-    CassetteRestore restore;
-    reporter.clearText();
-    reporter.appendLine(kRestoreCassetteLine);
-    const int checkBlocks = readBack == ReadBack::Verify ? kWholeCassetteBlocks : 0;
-    CommandProgress progress(reporter, kWholeCassetteBlocks + kCatalogBlocks + checkBlocks);
+CassetteImage CassetteSession::formattedImage() {
+    assembleEmptyZoneImage(buffers_);
+    CassetteImage image;  // its catalog area all zeros: no names
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        std::ranges::copy(image.zone(zone), buffers_.transfer().begin());
-        restore.status = link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
-                                           buffers_.transferBytes(), progress.forTransfer());
-        if (restore.status != LinkStatus::Ok) {
-            failed(restore.status);
-            return restore;
-        }
-        reporter.appendLine(std::to_string(zone + 1));
+        std::copy_n(buffers_.transfer().begin(), kZoneImageWords, image.zone(zone).begin());
     }
-    restore.catalogReached = true;
-    std::ranges::copy(image.catalogArea(), buffers_.transferBytes());
-    restore.status = writeCatalogBlocks(progress.forTransfer());
-    if (restore.status != LinkStatus::Ok) {
-        failed(restore.status);
-        restore.names = namesAfterFailedCatalog();
-        return restore;
-    }
-    reporter.appendLine(kCatalogDoneLine);
-    // The zone list shows the names now on the cassette.
-    ZoneNames names;
-    restore.status = failed(readCatalogBlocks(names, progress.forTransfer()));
-    if (restore.status != LinkStatus::Ok) {
-        return restore;
-    }
-    restore.names = names;
-    if (readBack == ReadBack::Verify) {
-        restore.status = checkWholeCassette(
-            [&image](int zone) {
-                return reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
-            },
-            image.catalogArea().data(), progress, reporter, restore.check);
-    }
-    return restore;
+    return image;
 }
 
-CassetteFormat CassetteSession::formatCassette(CommandReporter& reporter, ReadBack readBack) {
-    CassetteFormat format;
+CassetteWrite CassetteSession::writeCassette(const CassetteImage& image, CassetteWriteKind kind,
+                                             CommandReporter& reporter, ReadBack readBack) {
+    const bool restore = kind == CassetteWriteKind::Restore;
+    CassetteWrite write;
     reporter.clearText();
-    reporter.appendLine(kFormatCassetteLine);
+    reporter.appendLine(restore ? kRestoreCassetteLine : kFormatCassetteLine);
     const int checkBlocks = readBack == ReadBack::Verify ? kWholeCassetteBlocks : 0;
-    CommandProgress progress(reporter, kWholeCassetteBlocks + checkBlocks);
-    assembleEmptyZoneImage(buffers_);
-    // What every zone is sent, kept for the read-back.
-    const std::vector<std::uint8_t> emptyZone(buffers_.transferBytes(),
-                                              buffers_.transferBytes() + kZoneImageBytes);
+    CommandProgress progress(reporter, cassetteWriteBlocks(kind) + checkBlocks);
     for (int zone = 0; zone < kZoneCount; ++zone) {
-        format.status = link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
-                                          buffers_.transferBytes(), progress.forTransfer());
-        if (format.status != LinkStatus::Ok) {
+        std::ranges::copy(image.zone(zone), buffers_.transfer().begin());
+        write.status = link_.WriteBlocks(zoneFirstBlock(zone), kZoneBlocks,
+                                         buffers_.transferBytes(), progress.forTransfer());
+        if (write.status != LinkStatus::Ok) {
             // Names and catalog stay as they were: the zones after this one are untouched.
-            failed(format.status);
-            return format;
+            failed(write.status);
+            return write;
         }
         reporter.appendLine(std::to_string(zone + 1));
     }
-    format.catalogReached = true;
-    const ZoneNames empty{};
-    encodeCatalog(empty, buffers_.transferBytes());
-    format.status = writeCatalogBlocks(progress.forTransfer());
-    if (format.status != LinkStatus::Ok) {
-        failed(format.status);
-        format.names = namesAfterFailedCatalog();
-        return format;
+    write.catalogReached = true;
+    std::ranges::copy(image.catalogArea(), buffers_.transferBytes());
+    write.status = writeCatalogBlocks(progress.forTransfer());
+    if (write.status != LinkStatus::Ok) {
+        failed(write.status);
+        write.names = namesAfterFailedCatalog();
+        return write;
     }
-    format.names = empty;
-    if (readBack == ReadBack::Verify) {
-        const std::vector<std::uint8_t> catalog(buffers_.transferBytes(),
-                                                buffers_.transferBytes() + kCatalogBytes);
-        format.status = checkWholeCassette([&emptyZone](int) { return emptyZone.data(); },
-                                           catalog.data(), progress, reporter, format.check);
-        // "O.K." only for a cassette found as it was written.
-        if (format.status != LinkStatus::Ok || !format.check->clean()) {
-            return format;
+    if (restore) {
+        reporter.appendLine(kCatalogDoneLine);
+        // The zone list shows the names now on the cassette.
+        ZoneNames names;
+        write.status = failed(readCatalogBlocks(names, progress.forTransfer()));
+        if (write.status != LinkStatus::Ok) {
+            return write;
         }
+        write.names = names;
+    } else {
+        write.names = image.names();
     }
-    reporter.appendLine(kOkLine);
-    return format;
+    if (readBack == ReadBack::Verify) {
+        write.status = checkWholeCassette(image, progress, reporter, write.check);
+    }
+    // "O.K." only for a cassette found as it was written.
+    if (!restore && write.status == LinkStatus::Ok && (!write.check || write.check->clean())) {
+        reporter.appendLine(kOkLine);
+    }
+    return write;
 }
 
 }  // namespace zmu

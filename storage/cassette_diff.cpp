@@ -31,7 +31,7 @@ ProgramChange programChange(std::span<const std::uint16_t, kZoneImageWords> firs
     if (at == first.begin() + framesEnd) {
         return ProgramChange::OtherWordsOnly;
     }
-    firstFrame = static_cast<int>((at - first.begin()) / kFrameWords) + 1;
+    firstFrame = static_cast<int>((at - first.begin()) / kFrameWords);
     return ProgramChange::Changed;
 }
 

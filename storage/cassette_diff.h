@@ -22,7 +22,8 @@ struct ZoneDifference {
     int zone = 0;
     bool nameChanged = false;
     ProgramChange program = ProgramChange::None;
-    int firstFrame = 0;  // from 1, when the program changed
+    // When the program changed: the first frame that differs, by the N number its text shows.
+    int firstFrame = 0;
 };
 
 struct CassetteDiff {
@@ -36,7 +37,7 @@ struct CassetteDiff {
 
 CassetteDiff compareCassettes(const CassetteImage& first, const CassetteImage& second);
 
-// "name changed", "program changed from frame 12", "zone emptied", ... joined with ", ".
+// "name changed", "program changed from frame 12" (N12), "zone emptied", ... joined with ", ".
 std::string describeZoneDifference(const ZoneDifference& difference);
 
 }  // namespace zmu

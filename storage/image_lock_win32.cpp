@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <system_error>
 
+#include "codec/win_utf8.h"
 #include "storage/image_lock.h"
 #include "storage/utf8_path.h"
 
@@ -44,21 +47,13 @@ bool deletePending(HANDLE file) {
            info.DeletePending != 0;
 }
 
-std::string utf8FromWide(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) {
-        return {};
-    }
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.pop_back();  // the terminating zero
-    return utf8;
-}
-
 std::string computerName() {
     std::array<wchar_t, MAX_COMPUTERNAME_LENGTH + 1> name{};
     DWORD size = static_cast<DWORD>(name.size());
-    return GetComputerNameW(name.data(), &size) != 0 ? utf8FromWide(name.data()) : "this computer";
+    const std::optional<std::string> utf8 = GetComputerNameW(name.data(), &size) != 0
+                                                ? utf8FromWide(std::wstring(name.data(), size))
+                                                : std::nullopt;
+    return utf8 && !utf8->empty() ? *utf8 : "this computer";
 }
 
 void writeHolder(HANDLE file, const std::string& text) {

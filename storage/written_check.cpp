@@ -44,7 +44,7 @@ ZoneMismatch compareZoneBytes(int zone, std::span<const std::uint8_t> sent,
             mismatch.wordsAfterFrames = true;
             break;
         }
-        const int frame = static_cast<int>(byte / kFrameBytes) + 1;
+        const int frame = static_cast<int>(byte / kFrameBytes);
         if (mismatch.frames.empty() || mismatch.frames.back() != frame) {
             mismatch.frames.push_back(frame);
         }

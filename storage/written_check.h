@@ -17,7 +17,7 @@ std::vector<int> differingBlocks(std::span<const std::uint8_t> sent,
 struct ZoneMismatch {
     int zone = 0;
     std::vector<int> blocks;  // of the zone's 16, from 0
-    std::vector<int> frames;  // from 1, as the program's frames are counted
+    std::vector<int> frames;  // by the N numbers the program text shows (from 0)
     // The checksum word or the words after it differ.
     bool wordsAfterFrames = false;
 
@@ -39,7 +39,8 @@ struct WriteCheck {
 // Numbers as short ranges: {1, 2, 3, 7} gives "1-3, 7".
 std::string numberRanges(const std::vector<int>& numbers);
 
-// "zone 105: blocks 2, 7; frames 129-130, 449" (blocks counted from 0, as the adapter does).
+// "zone 105: blocks 2, 7; frames 128-129, 448": blocks counted from 0, as the adapter does, and
+// frames by their N numbers.
 std::string describeZoneMismatch(const ZoneMismatch& mismatch);
 
 }  // namespace zmu

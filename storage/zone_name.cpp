@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/cp1251.h"
+#include "codec/utf8.h"
 
 namespace zmu {
 
@@ -32,21 +33,8 @@ void appendEscaped(std::string& shown, unsigned byte) {
 // The bytes of the UTF-8 character that starts at text[at]; a byte that starts no valid sequence
 // counts as a character of its own.
 std::size_t characterBytes(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80    ? 1
-                               : lead >= 0xF0 ? 4
-                               : lead >= 0xE0 ? 3
-                               : lead >= 0xC0 ? 2
-                                              : 1;
-    if (at + length > text.size()) {
-        return 1;
-    }
-    for (std::size_t next = at + 1; next < at + length; ++next) {
-        if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
+    const utf8::Character character = utf8::decodeAt(text, at);
+    return character.valid ? character.length : 1;
 }
 
 }  // namespace

@@ -67,13 +67,13 @@ void VerifyCompareTest::aWrongByteStoredIsAFailedWriteNamingItsBlockAndFrame() {
     waitUntilIdle(w);
 
     QCOMPARE(w.memoLines().back(),
-             std::string(kVerifyFailedPrefix) + "zone 110: blocks 2; frames 131");
+             std::string(kVerifyFailedPrefix) + "zone 110: blocks 2; frames 130");
     const std::vector<std::string> lines = w.memoLines();
     QVERIFY(std::find(lines.begin(), lines.end(), kOk) == lines.end());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
-    QVERIFY(f.dialogs.messages()[0].text.contains(QStringLiteral("blocks 2; frames 131")) ||
-            f.dialogs.messages()[0].text.contains(QStringLiteral("блоки 2; кадры 131")));
+    QVERIFY(f.dialogs.messages()[0].text.contains(QStringLiteral("blocks 2; frames 130")) ||
+            f.dialogs.messages()[0].text.contains(QStringLiteral("блоки 2; кадры 130")));
     // No name for a zone that does not hold what was sent.
     QVERIFY(f.dialogs.inputs().empty());
     QCOMPARE(readCatalogFromCassette(f.emulator), namesBefore);

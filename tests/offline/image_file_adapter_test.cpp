@@ -114,7 +114,7 @@ TEST_F(OfflineCassetteTest, AFormatStoppedByAFailedFileWriteLeavesTheCassetteAsT
     int fileWrites = 0;
     store->setBeforeRename([&] { return ++fileWrites < 3; });
 
-    const CassetteFormat format = session->formatCassette(text);
+    const CassetteWrite format = session->formatCassette(text);
     EXPECT_EQ(format.status, LinkStatus::WriteError);
     EXPECT_FALSE(format.names.has_value());
     store->setBeforeRename({});

@@ -107,7 +107,7 @@ TEST_F(OfflineCassetteTest, AZoneWriteTheFileCannotTakeIsAWriteErrorAndChangesNo
 }
 
 TEST_F(OfflineCassetteTest, FormatLeavesEveryZoneEmptyAndUnnamedInTheFile) {
-    const CassetteFormat format = session->formatCassette(text);
+    const CassetteWrite format = session->formatCassette(text);
     ASSERT_EQ(format.status, LinkStatus::Ok);
     ASSERT_TRUE(format.names.has_value());
 
@@ -128,7 +128,7 @@ TEST_F(OfflineCassetteTest, RestoreFromAnotherImageFileMakesTheFileThatImage) {
 
     const ImageRead read = CassetteSession::readCassetteImage(source);
     ASSERT_TRUE(read.image.has_value()) << read.reason;
-    const CassetteRestore restore = session->restoreCassette(*read.image, text);
+    const CassetteWrite restore = session->restoreCassette(*read.image, text);
     ASSERT_EQ(restore.status, LinkStatus::Ok);
 
     const std::string restored = fileBytes(imagePath);

@@ -409,7 +409,7 @@ class RestoreCommand final : public MatrixCommand {
     }
 
     bool runAndCheck(FaultRig& rig) override {
-        const CassetteRestore restore = rig.session.restoreCassette(image_, rig.reporter);
+        const CassetteWrite restore = rig.session.restoreCassette(image_, rig.reporter);
         expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, restore.status);
         // "Katalog - OK" says the catalog was written; the read-back after it may still fail.
@@ -431,7 +431,7 @@ class FormatCommand final : public MatrixCommand {
     }
 
     bool runAndCheck(FaultRig& rig) override {
-        const CassetteFormat format = rig.session.formatCassette(rig.reporter);
+        const CassetteWrite format = rig.session.formatCassette(rig.reporter);
         expectOnlyAllowedChanges(rig.adapter);
         expectHandleClosedAfterLoss(rig, format.status);
         const bool done = checkWholeCassetteWrite(format, before_, wanted_, rig.adapter,

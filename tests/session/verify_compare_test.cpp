@@ -30,14 +30,14 @@ struct WrongByte {
     const char* name;
     int block;  // of the zone's 16
     int offset;
-    std::vector<int> frames;
+    std::vector<int> frames;  // by their N numbers
     bool wordsAfterFrames;
 };
 
 TEST(ZoneWriteReadBack, AWrongByteStoredFailsTheWriteAndNamesItsBlockAndFrame) {
     const WrongByte cases[] = {
-        {"FirstFrame", 0, 0, {1}, false},      {"FrameInTheMiddle", 2, 10, {131}, false},
-        {"LastFrame", 15, 159, {1000}, false}, {"ChecksumWord", 15, 160, {}, true},
+        {"FirstFrame", 0, 0, {0}, false},     {"FrameInTheMiddle", 2, 10, {130}, false},
+        {"LastFrame", 15, 159, {999}, false}, {"ChecksumWord", 15, 160, {}, true},
         {"KeptWords", 15, 255, {}, true},
     };
     for (const WrongByte& c : cases) {
@@ -135,7 +135,7 @@ TEST(RestoreReadBack, NamesTheZoneAndTheCatalogBlocksThatDiffer) {
     rig.adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(zoneFirstBlock(40) + 5), 7);
     rig.adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(kCatalogFirstBlock + 3), 1);
 
-    const CassetteRestore restore = rig.controller.restoreCassette(image, rig.text);
+    const CassetteWrite restore = rig.controller.restoreCassette(image, rig.text);
     EXPECT_EQ(restore.status, LinkStatus::Ok);
     ASSERT_TRUE(restore.check.has_value());
     ASSERT_EQ(restore.check->zones.size(), 1u);
@@ -151,7 +151,7 @@ TEST(RestoreReadBack, ACassetteWrittenAsSentChecksCleanAndWithoutReadBackNothing
         ControllerRig rig;
         rig.controller.setWholeCassetteReadBack(readBack);
         const CassetteImage image = CassetteImage::formatted();
-        const CassetteRestore restore = rig.controller.restoreCassette(image, rig.text);
+        const CassetteWrite restore = rig.controller.restoreCassette(image, rig.text);
         EXPECT_EQ(restore.status, LinkStatus::Ok);
         EXPECT_EQ(restore.check.has_value(), readBack == ReadBack::Verify);
         if (restore.check) {
@@ -168,7 +168,7 @@ TEST(FormatReadBack, AWrongByteInTheCatalogFailsTheFormatWithoutOK) {
     ControllerRig rig;
     rig.controller.setWholeCassetteReadBack(ReadBack::Verify);
     rig.adapter.storeWrongByteAtBlock(static_cast<std::uint16_t>(kCatalogFirstBlock), 0);
-    const CassetteFormat format = rig.controller.formatCassette(rig.text);
+    const CassetteWrite format = rig.controller.formatCassette(rig.text);
     EXPECT_EQ(format.status, LinkStatus::Ok);
     ASSERT_TRUE(format.check.has_value());
     EXPECT_TRUE(format.check->zones.empty());
@@ -180,7 +180,7 @@ TEST(FormatReadBack, AWrongByteInTheCatalogFailsTheFormatWithoutOK) {
 TEST(FormatReadBack, AFormatReadBackAsWrittenEndsWithOK) {
     ControllerRig rig;
     rig.controller.setWholeCassetteReadBack(ReadBack::Verify);
-    const CassetteFormat format = rig.controller.formatCassette(rig.text);
+    const CassetteWrite format = rig.controller.formatCassette(rig.text);
     ASSERT_TRUE(format.check.has_value());
     EXPECT_TRUE(format.check->clean());
     EXPECT_EQ(rig.text.lines.back(), kOkLine);

@@ -197,7 +197,7 @@ CassetteImage imageToRestore() {
 TEST(RestoreCassette, WritesEveryZoneAndTheCatalogAndReadsTheNamesBack) {
     SessionRig rig;
     const CassetteImage image = imageToRestore();
-    const CassetteRestore restore = rig.session.restoreCassette(image, rig.text);
+    const CassetteWrite restore = rig.session.restoreCassette(image, rig.text);
     ASSERT_EQ(restore.status, LinkStatus::Ok);
     EXPECT_EQ(cassetteData(rig.adapter), image.fileBytes(ZoneNames{}).substr(0, kImageDataBytes));
     ASSERT_TRUE(restore.names.has_value());
@@ -216,7 +216,7 @@ TEST(RestoreCassette, FailureAtAZoneLeavesTheLaterZonesAndTheCatalog) {
     const CassetteImage image = imageToRestore();
     const std::string wanted = image.fileBytes(ZoneNames{});
 
-    const CassetteRestore restore = rig.session.restoreCassette(image, rig.text);
+    const CassetteWrite restore = rig.session.restoreCassette(image, rig.text);
     EXPECT_EQ(restore.status, LinkStatus::WriteError);
     EXPECT_FALSE(restore.catalogReached);
     const std::string after = cassetteData(rig.adapter);
@@ -235,7 +235,7 @@ TEST(RestoreCassette, FailedCatalogWriteReadsTheNamesTheCassetteNowHolds) {
     }
     writeCatalogToCassette(rig.adapter, old);
     rig.adapter.failWriteAtBlock(kCatalogFirstBlock + 5);
-    const CassetteRestore restore = rig.session.restoreCassette(imageToRestore(), rig.text);
+    const CassetteWrite restore = rig.session.restoreCassette(imageToRestore(), rig.text);
     EXPECT_EQ(restore.status, LinkStatus::WriteError);
     EXPECT_TRUE(restore.catalogReached);
     ASSERT_TRUE(restore.names.has_value());
@@ -253,7 +253,7 @@ TEST(RestoreCassette, LostLinkAtTheCatalogLeavesTheNamesUnknown) {
     SessionRig rig;
     const int zoneWriteExchanges = 2 + 16 * 11;  // query, then 8 loads, a commit, one poll a block
     rig.adapter.unplugAtExchange(80 * zoneWriteExchanges + 30);
-    const CassetteRestore restore = rig.session.restoreCassette(imageToRestore(), rig.text);
+    const CassetteWrite restore = rig.session.restoreCassette(imageToRestore(), rig.text);
     EXPECT_EQ(restore.status, LinkStatus::LinkFailure);
     EXPECT_TRUE(restore.catalogReached);
     EXPECT_FALSE(restore.names.has_value());
@@ -262,7 +262,7 @@ TEST(RestoreCassette, LostLinkAtTheCatalogLeavesTheNamesUnknown) {
 TEST(FormatCassette, WritesTheEmptyImageToEveryZoneAndEmptiesTheCatalog) {
     SessionRig rig;
     fillCassetteWithPattern(rig.adapter, 9);
-    const CassetteFormat format = rig.session.formatCassette(rig.text);
+    const CassetteWrite format = rig.session.formatCassette(rig.text);
     ASSERT_EQ(format.status, LinkStatus::Ok);
     ASSERT_TRUE(format.names.has_value());
     EXPECT_EQ(*format.names, ZoneNames{});
@@ -282,11 +282,29 @@ TEST(FormatCassette, WritesTheEmptyImageToEveryZoneAndEmptiesTheCatalog) {
     EXPECT_EQ(rig.text.lines, expected);
 }
 
+// The empty zone image sets the frames, the checksum and the fixed words; the words it leaves
+// alone are sent as the transfer buffer last received them, here from a zone read.
+TEST(FormatCassette, WordsTheEmptyImageLeavesAloneComeFromTheTransferBuffer) {
+    SessionRig rig;
+    const std::vector<std::uint16_t> kept = markKeptWords(rig.adapter, 7, 3);
+    ASSERT_EQ(rig.session.readZone(7, DecodeView::Sentences, rig.text), LinkStatus::Ok);
+    const CassetteWrite format = rig.session.formatCassette(rig.text);
+    ASSERT_EQ(format.status, LinkStatus::Ok);
+    for (const int zone : {0, 7, 79}) {
+        const std::vector<std::uint16_t> words = zoneWords(rig.adapter, zone);
+        EXPECT_EQ(std::vector<std::uint16_t>(words.begin() + kChecksumWord + 2, words.end()),
+                  std::vector<std::uint16_t>(kept.begin() + kChecksumWord + 2, kept.end()))
+            << zone;
+        EXPECT_EQ(words[kChecksumWord], 0x8000);
+    }
+    EXPECT_EQ(rig.text.lastDone, rig.text.lastTotal);
+}
+
 TEST(FormatCassette, FailedCatalogWriteEndsWithoutOKAndReadsTheNamesBack) {
     SessionRig rig;
     writeCatalogToCassette(rig.adapter, someNames());
     rig.adapter.failWriteAtBlock(kCatalogFirstBlock + 9);
-    const CassetteFormat format = rig.session.formatCassette(rig.text);
+    const CassetteWrite format = rig.session.formatCassette(rig.text);
     EXPECT_EQ(format.status, LinkStatus::WriteError);
     ASSERT_TRUE(format.names.has_value());
     ZoneNames expected;
@@ -299,7 +317,7 @@ TEST(FormatCassette, FailureAtAZoneLeavesTheNames) {
     SessionRig rig;
     writeCatalogToCassette(rig.adapter, someNames());
     rig.adapter.removeCassetteAtExchange(500);
-    const CassetteFormat format = rig.session.formatCassette(rig.text);
+    const CassetteWrite format = rig.session.formatCassette(rig.text);
     EXPECT_EQ(format.status, LinkStatus::NoCassette);
     EXPECT_FALSE(format.catalogReached);
     EXPECT_EQ(readCatalogFromCassette(rig.adapter), someNames());

@@ -2,10 +2,13 @@
 // Two cassette images compared zone by zone, and a write's bytes compared with its read-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "codec/frame.h"
 #include "codec/zone_checksum.h"
+#include "codec/zone_decoder.h"
 #include "storage/cassette_diff.h"
 #include "storage/written_check.h"
 
@@ -37,12 +40,12 @@ struct DiffCase {
 TEST(CompareCassettes, NamesWhatChangedInEachZone) {
     const DiffCase cases[] = {
         {"Nothing", [](CassetteImage&) {}, {}, ProgramChange::None, false, 0, false},
-        {"ProgramChangedAtFrame3",
+        {"ProgramChangedAtN2",
          [](CassetteImage& image) { image.zone(5)[2 * 2 + 1] ^= 1; },
          {5},
          ProgramChange::Changed,
          false,
-         3,
+         2,
          false},
         {"Emptied",
          [](CassetteImage& image) { putProgram(image, 5, 0, 0); },
@@ -123,18 +126,56 @@ TEST(WrittenCheck, NamesTheBlocksAndFramesThatReadBackOtherwise) {
     }
     std::vector<std::uint8_t> readBack = sent;
     EXPECT_TRUE(compareZoneBytes(2, sent, readBack).empty());
-    readBack[4] ^= 1;     // frame 2, block 0
-    readBack[7] ^= 1;     // frame 2 again
-    readBack[1023] ^= 1;  // frame 256, block 3
-    readBack[1024] ^= 1;  // frame 257, block 4
+    readBack[4] ^= 1;     // N1, block 0
+    readBack[7] ^= 1;     // N1 again
+    readBack[1023] ^= 1;  // N255, block 3
+    readBack[1024] ^= 1;  // N256, block 4
     readBack[4001] ^= 1;  // the checksum word, block 15
     const ZoneMismatch mismatch = compareZoneBytes(2, sent, readBack);
     EXPECT_EQ(mismatch.blocks, (std::vector<int>{0, 3, 4, 15}));
-    EXPECT_EQ(mismatch.frames, (std::vector<int>{2, 256, 257}));
+    EXPECT_EQ(mismatch.frames, (std::vector<int>{1, 255, 256}));
     EXPECT_TRUE(mismatch.wordsAfterFrames);
     EXPECT_EQ(describeZoneMismatch(mismatch),
-              "zone 103: blocks 0, 3-4, 15; frames 2, 256-257; the checksum and the words after "
+              "zone 103: blocks 0, 3-4, 15; frames 1, 255-256; the checksum and the words after "
               "it");
+}
+
+// The frame a message names is the one whose line the all-frames view numbers " N<frame>", so
+// that the operator finds the change where the message says.
+TEST(FrameNumbers, AreTheNNumbersOfTheProgramText) {
+    for (const int frame : {0, 1, 999}) {
+        SCOPED_TRACE(frame);
+        CassetteImage before = CassetteImage::formatted();
+        putProgram(before, 5, 10, 3);
+        CassetteImage after = before;
+        const auto control = static_cast<std::size_t>(2 * frame);
+        after.zone(5)[control] = static_cast<std::uint16_t>(after.zone(5)[control] ^ 0x0800);
+
+        const std::vector<std::string> beforeText =
+            decodeZone(before.zone(5), kZoneFrames, 0, DecodeView::AllFrames);
+        const std::vector<std::string> afterText =
+            decodeZone(after.zone(5), kZoneFrames, 0, DecodeView::AllFrames);
+        const auto [changedLine, unused] =
+            std::mismatch(beforeText.begin(), beforeText.end(), afterText.begin());
+        ASSERT_NE(changedLine, beforeText.end());
+        const std::string shown = " N" + std::to_string(frame) + "   ";
+        ASSERT_TRUE(changedLine->starts_with(shown)) << *changedLine;
+
+        const CassetteDiff diff = compareCassettes(before, after);
+        ASSERT_EQ(diff.zones.size(), 1u);
+        EXPECT_EQ(describeZoneDifference(diff.zones[0]),
+                  "program changed from frame " + std::to_string(frame));
+
+        const auto bytes = [](const CassetteImage& image) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(image.zone(5).data());
+            return std::vector<std::uint8_t>(data, data + kZoneImageBytes);
+        };
+        const ZoneMismatch mismatch = compareZoneBytes(5, bytes(before), bytes(after));
+        EXPECT_EQ(mismatch.frames, std::vector<int>{frame});
+        EXPECT_NE(describeZoneMismatch(mismatch).find("; frames " + std::to_string(frame)),
+                  std::string::npos)
+            << describeZoneMismatch(mismatch);
+    }
 }
 
 TEST(WrittenCheck, NumberRanges) {

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameRuleCase{"A\x1A", "", kControls},
         // U+0098 would be stored as 0x98, the byte the code page leaves undefined; it is shown
         // escaped, as a C1 control.
-        NameRuleCase{"A\xC2\x98", "\\x98", kLacking + "\\x98"}));
+        NameRuleCase{"A\xC2\x98", "\\x98", kLacking + "\\x98"},
+        // An overlong form is no character: each of its bytes is shown by itself.
+        NameRuleCase{"A\xC0\xAF", "\\xC0 \\xAF", kLacking + "\\xC0 \\xAF"}));
 
 }  // namespace
 }  // namespace zmu
@@ -140,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "31m\\x98\\x80\\x9F\xC2\xA0"},
         // Bytes that start or continue no UTF-8 character: each shown by itself.
         Utf8EscapeCase{"A\x9B\xFF\xD0", "A\\x9B\\xFF\\xD0"},
+        // Overlong forms and surrogates are not UTF-8 either: "/" written as C0 AF, U+D800.
+        Utf8EscapeCase{"\xC0\xAF\xE0\x80\xAF\xED\xA0\x80",
+                       "\\xC0\\xAF\\xE0\\x80\\xAF\\xED\\xA0\\x80"},
         Utf8EscapeCase{"\\x41 stays", "\\x41 stays"}, Utf8EscapeCase{"", ""}));
 
 TEST(Utf8Escape, AgreesWithTheNameRuleOnEveryByte) {

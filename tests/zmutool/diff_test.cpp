@@ -58,7 +58,8 @@ TEST_F(DiffCommand, AChangedProgramGivesItsZoneFirstFrameAndAUnifiedDiff) {
     EXPECT_EQ(run.exitCode, 1);
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("105: program changed from frame ", 0), 0u) << lines[0];
+    // F35 is N18, the fourth frame of the sentence N15.
+    EXPECT_EQ(lines[0], "105: program changed from frame 18");
     EXPECT_EQ(lines[1], "--- " + path("before.zmu") + ":105");
     EXPECT_EQ(lines[2], "+++ " + path("after.zmu") + ":105");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "- N15   G77 X3100 Z-11000 F35 P100 "), 1);

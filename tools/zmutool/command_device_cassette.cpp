@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // device save, restore and format: the whole cassette, as the window's commands of those names.
 #include "codec/cp1251.h"
-#include "layout/memory_map.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/device_commands.h"
 #include "tools/zmutool/device_connection.h"
@@ -50,8 +49,6 @@ std::string stoppedWriteText(const DeviceReporter& reporter, int blocksTotal, bo
                            : "; the cassette holds part of what was to be written and its old "
                              "catalog");
 }
-
-constexpr int kWholeCassetteBlocks = kZoneCount * kZoneBlocks + kCatalogBlocks;
 
 }  // namespace
 
@@ -122,6 +119,26 @@ std::string verifyLine(const DeviceReporter& reporter) {
     return "the read-back found differences";
 }
 
+// The end of a restore or a format: how far it got when it stopped, or what the read-back found.
+int finishCassetteWrite(DeviceConnection& device, const DeviceReporter& reporter,
+                        const CassetteWrite& write, CassetteWriteKind kind, Io io) {
+    const bool restore = kind == CassetteWriteKind::Restore;
+    if (write.status != LinkStatus::Ok) {
+        reportError(io, 0, "",
+                    std::string(restore ? "the restore " : "the format ") +
+                        stoppedWriteText(reporter, cassetteWriteBlocks(kind), write.catalogReached,
+                                         write.status));
+    }
+    if (write.status == LinkStatus::Ok && write.check && !write.check->clean()) {
+        reportError(io, 0, "",
+                    std::string(restore ? "the cassette reads back otherwise than the image: "
+                                        : "the cassette reads back otherwise than formatted: ") +
+                        verifyLine(reporter));
+        return device.finish(io, kExitWriteError);
+    }
+    return device.finish(io, exitCodeFor(write.status));
+}
+
 }  // namespace
 
 int runDeviceRestore(const Args& args, Io io) {
@@ -151,20 +168,9 @@ int runDeviceRestore(const Args& args, Io io) {
         return device.finish(io, exitCode);
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
-    const CassetteRestore restore = device.controller().restoreCassette(*read.image, reporter);
+    const CassetteWrite write = device.controller().restoreCassette(*read.image, reporter);
     reporter.endBar();
-    if (restore.status != LinkStatus::Ok) {
-        reportError(
-            io, 0, "",
-            "the restore " + stoppedWriteText(reporter, kWholeCassetteBlocks + kCatalogBlocks,
-                                              restore.catalogReached, restore.status));
-    }
-    if (restore.status == LinkStatus::Ok && restore.check && !restore.check->clean()) {
-        reportError(io, 0, "",
-                    "the cassette reads back otherwise than the image: " + verifyLine(reporter));
-        return device.finish(io, kExitWriteError);
-    }
-    return device.finish(io, exitCodeFor(restore.status));
+    return finishCassetteWrite(device, reporter, write, CassetteWriteKind::Restore, io);
 }
 
 int runDeviceFormat(const Args& args, Io io) {
@@ -185,19 +191,9 @@ int runDeviceFormat(const Args& args, Io io) {
         return device.finish(io, exitCode);
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
-    const CassetteFormat format = device.controller().formatCassette(reporter);
+    const CassetteWrite write = device.controller().formatCassette(reporter);
     reporter.endBar();
-    if (format.status != LinkStatus::Ok) {
-        reportError(io, 0, "",
-                    "the format " + stoppedWriteText(reporter, kWholeCassetteBlocks,
-                                                     format.catalogReached, format.status));
-    }
-    if (format.status == LinkStatus::Ok && format.check && !format.check->clean()) {
-        reportError(io, 0, "",
-                    "the cassette reads back otherwise than formatted: " + verifyLine(reporter));
-        return device.finish(io, kExitWriteError);
-    }
-    return device.finish(io, exitCodeFor(format.status));
+    return finishCassetteWrite(device, reporter, write, CassetteWriteKind::Format, io);
 }
 
 }  // namespace zmu::tool

@@ -148,8 +148,9 @@ constexpr std::string_view kDiffHelp =
 
 Compares two cassette images zone by zone. Prints one line for each zone that
 differs: its label, the name before and after when the name changed, and what
-happened to the program ("program changed from frame N", "zone emptied",
-"zone filled", "checksum or other words changed"); a line "catalog: ..." when
+happened to the program ("program changed from frame N", N being the number
+the program text shows after "N", from 0; "zone emptied", "zone filled",
+"checksum or other words changed"); a line "catalog: ..." when
 only the catalog's other bytes differ. Then, for each zone whose program
 differs, a unified diff of the two program texts as a zone read shows them,
 headed IMAGE1:ZONE and IMAGE2:ZONE.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/win_utf8.h"
+#include "codec/win_utf8.h"
 
 #include <windows.h>
 

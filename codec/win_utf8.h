@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Text at the Windows API: the program keeps UTF-8, Windows takes and gives UTF-16.
+// Text at the Windows API (Windows only): the program keeps UTF-8, Windows takes and gives
+// UTF-16. The one converter for every layer that calls Windows.
 #pragma once
 
 #include <optional>
