@@ -403,6 +403,8 @@ CassetteWrite CassetteController::formatCassette(CommandReporter& reporter) {
 
 CassetteWrite CassetteController::writeCassette(const CassetteImage& image, CassetteWriteKind kind,
                                                 CommandReporter& reporter) {
+    changed();
+    const AdapterInUse adapter(*this);
     CassetteWrite write = session_.writeCassette(image, kind, reporter, wholeCassetteReadBack_);
     if (write.catalogReached) {
         showNames(write.names);
