@@ -46,6 +46,55 @@ TEST(ImageFileLock, AHolderThatDiesReleasesIt) {
     EXPECT_TRUE(ImageFileLock::take(image, "zmu", whyNot)) << whyNot;
 }
 
+void makeReadOnly(const std::string& path) {
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+// A lock file this user cannot open for writing any more (marked read-only, or another user's),
+// left by a holder that died: nobody holds it, so it is taken over rather than reported.
+TEST(ImageFileLock, ALeftLockFileThatCannotBeWrittenIsTakenOver) {
+    if (!test::childPart().empty()) {
+        std::string whyNot;
+        std::optional<ImageFileLock> held = ImageFileLock::take(test::childPart(), "zmu", whyNot);
+        std::_Exit(held ? 0 : 1);
+    }
+    testing::TempDir dir;
+    const std::string image = dir.file("a.zmu");
+    ASSERT_EQ(test::runChildTest(test::currentTestName(), image), 0);
+    makeReadOnly(dir.file(".a.zmu.lock"));
+    std::string whyNot;
+    std::optional<ImageFileLock> taken = ImageFileLock::take(image, "zmu", whyNot);
+    ASSERT_TRUE(taken) << whyNot;
+    // The lock file is this process's now, and names it.
+    EXPECT_FALSE(ImageFileLock::take(image, "zmutool put", whyNot));
+    EXPECT_EQ(whyNot.rfind(
+                  "is open in zmu (process " + std::to_string(test::thisProcessId()) + " on ", 0),
+              0u)
+        << whyNot;
+}
+
+TEST(ImageFileLock, ALockFileThatCannotBeWrittenStillNamesItsLiveHolder) {
+    testing::TempDir dir;
+    const std::string image = dir.file("a.zmu");
+    const std::string lockFile = dir.file(".a.zmu.lock");
+    std::string whyNot;
+    std::optional<ImageFileLock> held = ImageFileLock::take(image, "zmu", whyNot);
+    ASSERT_TRUE(held) << whyNot;
+    makeReadOnly(lockFile);
+    EXPECT_FALSE(ImageFileLock::take(image, "zmutool put", whyNot));
+    EXPECT_EQ(whyNot.rfind(
+                  "is open in zmu (process " + std::to_string(test::thisProcessId()) + " on ", 0),
+              0u)
+        << whyNot;
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
+    std::filesystem::permissions(lockFile, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
 TEST(ImageFileLock, EveryNameOfTheImageLeadsToOneLock) {
     testing::TempDir dir;
     std::filesystem::create_directory(dir.file("sub"));
