@@ -109,6 +109,11 @@ void QtDialogsTest::fileDialogsAreSetUpFromTheState() {
         QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Файл НЦ31 (*.TXT *.txt)")});
         QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
         QCOMPARE(dialog.testOption(QFileDialog::DontConfirmOverwrite), !forSaving);
+#ifdef Q_OS_WIN
+        QVERIFY(!dialog.testOption(QFileDialog::DontUseNativeDialog));
+#else
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+#endif
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(field != nullptr);
         QCOMPARE(field->text(), QStringLiteral("VAL12"));
