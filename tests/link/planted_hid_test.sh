@@ -25,9 +25,9 @@ for mark in "$folder/program/hid.dll.loaded" "$folder/here/hid.dll.loaded"; do
     failed=1
   fi
 done
-# No adapter under wine: the link is down (exit 6), and the library itself was found.
-if [[ $status -ne 6 ]]; then
-  echo "FAIL: zmutool device status ended with $status, not 6 (no adapter)" >&2
+# No adapter under wine (exit 3), and the library itself was found: no message about hid.dll.
+if [[ $status -ne 3 ]]; then
+  echo "FAIL: zmutool device status ended with $status, not 3 (no adapter)" >&2
   failed=1
 fi
 if grep -qi "hid.dll" <<<"$output"; then
