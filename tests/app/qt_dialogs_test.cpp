@@ -61,6 +61,7 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void filtersMatchBothCases_data();
     void filtersMatchBothCases();
     void fileDialogsAreSetUpFromTheState();
@@ -75,6 +76,12 @@ class QtDialogsTest : public QObject {
     void inputBoxIsWideEnoughForItsCaption();
     void inputBoxPresetSelectedLabelShownAndCancelGivesNothing();
 };
+
+// The file dialogs are driven through Qt's own widgets, which a test can reach; Windows' own dialog,
+// which the program asks for there, is a window of the system's.
+void QtDialogsTest::initTestCase() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
 
 void QtDialogsTest::filtersMatchBothCases_data() {
     QTest::addColumn<QString>("filter");
