@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "storage/image_lock.h"
+#include "storage/utf8_path.h"
 #include "tests/storage/temp_dir.h"
 #include "tests/support/child_run.h"
 #include "tests/support/process_id.h"
@@ -46,12 +51,29 @@ TEST(ImageFileLock, AHolderThatDiesReleasesIt) {
     EXPECT_TRUE(ImageFileLock::take(image, "zmu", whyNot)) << whyNot;
 }
 
+// Marked read-only: on Windows the file's attribute, elsewhere its permission bits.
 void makeReadOnly(const std::string& path) {
+#ifdef _WIN32
+    const std::wstring wide = pathFromUtf8(path).wstring();
+    SetFileAttributesW(wide.c_str(), GetFileAttributesW(wide.c_str()) | FILE_ATTRIBUTE_READONLY);
+#else
     std::filesystem::permissions(path,
                                  std::filesystem::perms::owner_write |
                                      std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+#endif
+}
+
+void makeWritable(const std::string& path) {
+#ifdef _WIN32
+    const std::wstring wide = pathFromUtf8(path).wstring();
+    SetFileAttributesW(wide.c_str(),
+                       GetFileAttributesW(wide.c_str()) & ~DWORD{FILE_ATTRIBUTE_READONLY});
+#else
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+#endif
 }
 
 // A lock file this user cannot open for writing any more (marked read-only, or another user's),
@@ -91,8 +113,7 @@ TEST(ImageFileLock, ALockFileThatCannotBeWrittenStillNamesItsLiveHolder) {
               0u)
         << whyNot;
     EXPECT_TRUE(std::filesystem::exists(lockFile));
-    std::filesystem::permissions(lockFile, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    makeWritable(lockFile);
 }
 
 TEST(ImageFileLock, EveryNameOfTheImageLeadsToOneLock) {
