@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -39,6 +38,7 @@
 #include "app/captions.h"
 #include "app/command_text.h"
 #include "app/program_editor.h"
+#include "app/qt_translations.h"
 #include "app/window_style.h"
 #include "codec/help_text.h"
 #include "codec/text_lines.h"
@@ -550,10 +550,7 @@ void TForm1::useQtTranslations(bool russian) {
     if (!russian) {
         return;
     }
-    auto translator = std::make_unique<QTranslator>();
-    // Without Debian's translations package Qt's texts simply stay English.
-    if (translator->load(QStringLiteral("qtbase_ru"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (std::unique_ptr<QTranslator> translator = loadQtRussian()) {
         QCoreApplication::installTranslator(translator.get());
         qtTranslator_ = std::move(translator);
     }

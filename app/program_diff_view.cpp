@@ -2,7 +2,6 @@
 #include "app/program_diff_view.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "app/command_text.h"
+#include "app/window_style.h"
 #include "codec/line_diff.h"
 
 namespace zmu {
@@ -28,7 +28,7 @@ QPlainTextEdit* readOnlyText(const QString& name, QWidget* parent) {
     text->setObjectName(name);
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setFont(fixedPitchFont());
     return text;
 }
 

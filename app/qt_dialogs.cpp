@@ -36,7 +36,7 @@ QString qtNameFilter(const QString& filter) {
 }
 
 void setUpFileDialog(QFileDialog& dialog, const FileDialogState& state, bool forSaving) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !kNativeFileDialog);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(forSaving && state.overwritePrompt));

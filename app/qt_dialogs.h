@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's dialogs: Qt's file dialogs, message boxes and input dialog, all text plain.
+// The program's dialogs: the file dialogs, Qt's message boxes and input dialog, all text plain.
 #pragma once
 
 #include <QString>
@@ -26,6 +26,15 @@ class QtDialogs final : public Dialogs {
 // "Description (*.EXT)|*.EXT" as a Qt name filter. The patterns match both cases of the
 // extension, as the platform's own dialogs do: "Description (*.EXT *.ext)".
 QString qtNameFilter(const QString& filter);
+
+// Windows' own file dialog on Windows: operators know its places (Desktop, network folders, recent
+// places). Elsewhere Qt's own, the same on every desktop. Where the platform has no dialog of its
+// own (the offscreen platform of the tests), Qt's own is shown either way.
+#ifdef Q_OS_WIN
+inline constexpr bool kNativeFileDialog = true;
+#else
+inline constexpr bool kNativeFileDialog = false;
+#endif
 
 // Sets a file dialog up from the window's dialog state. A file typed in the open dialog need not
 // exist: the command that gets it reports a missing file itself.

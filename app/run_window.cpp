@@ -22,6 +22,7 @@
 #include "app/window_memory.h"
 #include "app/window_style.h"
 #include "link/clock.h"
+#include "link/library_search.h"
 #include "session/adapter_locking_backend.h"
 #include "session/offline_cassette.h"
 #include "storage/image_file_store.h"
@@ -100,6 +101,7 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
 
 int runWindow(int& argc, char* argv[], const WindowProgram& program,
               const std::function<std::unique_ptr<HidBackend>()>& makeBackend) {
+    limitLibrarySearch();
     if (const std::optional<int> answered = answerInformationOption(argc, argv, program)) {
         return *answered;
     }

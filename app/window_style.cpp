@@ -68,4 +68,13 @@ QFont systemBold(int pixelHeight) {
     return boldFont(QStringLiteral("System"), {QStringLiteral("DejaVu Sans")}, pixelHeight);
 }
 
+QFont fixedPitchFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas"),
+                      QStringLiteral("Courier New")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 }  // namespace zmu

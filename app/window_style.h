@@ -23,4 +23,9 @@ void registerWindowFonts();
 QFont tahomaBold(int pixelHeight);
 QFont systemBold(int pixelHeight);
 
+// The fixed-pitch face the compare views line programs up in, at the system's size for it:
+// DejaVu Sans Mono, which the Windows build ships beside the program (Windows has no face of its
+// own with every Cyrillic letter in every version).
+QFont fixedPitchFont();
+
 }  // namespace zmu

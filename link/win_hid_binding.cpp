@@ -7,8 +7,10 @@ namespace zmu {
 
 namespace {
 
+// From the system folder only: hid.dll is not one of the libraries Windows always takes from there,
+// so by name alone a file of that name beside the program, or in the current folder, would win.
 LoadedLibrary loadLibrary(const wchar_t* name) {
-    const HMODULE module = LoadLibraryW(name);
+    const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr) {
         return nullptr;
     }

@@ -50,7 +50,8 @@ struct WinHidBinding {
 // Binds the table once, when the backend's load() is first called.
 using WinHidBinder = std::function<WinHidBinding()>;
 
-// Loads hidLibraryName and setupapi.dll and looks every entry point up in them.
+// Loads hidLibraryName and setupapi.dll from the system folder and looks every entry point up in
+// them.
 WinHidBinding bindWinHidLibraries(const std::wstring& hidLibraryName);
 
 std::unique_ptr<HidBackend> makeWinHidBackend(WinHidBinder bind);

@@ -42,7 +42,7 @@ wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null
 for file in zmu.exe zmu-demo.exe bin/zmutool.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll \
   Qt6Widgets.dll Qt6Concurrent.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
   platforms/qwindows.dll styles/qwindowsvistastyle.dll fonts/DejaVuSansCondensed-Bold.ttf \
-  THIRD-PARTY.txt; do
+  fonts/DejaVuSansMono.ttf translations/qtbase_ru.qm THIRD-PARTY.txt; do
   [[ -f "$folder/$file" ]] || fail "not installed: $file"
 done
 [[ ! -e "$folder/Qt6Test.dll" ]] || fail "the tests' Qt6Test.dll was installed"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows stage of the test command: cross-builds the programs with mingw-w64, runs every test
-# program under wine, compares zmutool.exe with the Linux zmutool of LINUX_BUILD and makes the
-# zips; with Qt for Windows it builds the window too, runs the window's tests under wine, makes the
-# installer and installs and uninstalls it silently under wine. Prints how long each part took.
+# program under wine, compares zmutool.exe with the Linux zmutool of LINUX_BUILD, runs
+# zmutool.exe's device commands through its own hid.dll and SetupAPI path on stand-ins for those
+# DLLs (scripts/test-windows-device.sh) and makes the zips; with Qt for Windows it builds the
+# window too, runs the window's tests under wine, makes the installer and installs and uninstalls
+# it silently under wine. Prints how long each part took.
 # Qt for Windows is looked for in ZMU_QT_WINDOWS, then ../shared/qt6-mingw beside the project,
 # then the folder scripts/build-qt-windows.sh builds into; with none, the window is left out.
 # Usage: scripts/test-windows.sh LINUX_BUILD [WINDOWS_BUILD]
@@ -45,6 +47,7 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 tested=$SECONDS
 
 scripts/compare-zmutool-windows.sh "$linux_build" "$build"
+scripts/test-windows-device.sh "$linux_build" "$build"
 scripts/package-windows.sh "$build"
 if [[ -n "$qt" ]]; then
   (cd "$build" && cpack)

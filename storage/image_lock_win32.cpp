@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -69,6 +70,53 @@ std::string systemMessage(DWORD error) {
     return std::system_category().message(static_cast<int>(error));
 }
 
+// What became of a lock file this process may not open for writing: gone or going (try again),
+// held by a running program, or still there.
+enum class Leftover { Removed, Held, Stays };
+
+// A lock file that cannot be opened for writing: marked read-only (copied from a read-only medium,
+// say) or another user's. When no program holds it any more (one that crashed left it behind), it
+// is removed, as far as the folder allows; whyNot says what stands in the way otherwise.
+Leftover removeLeftLockFile(const std::string& lockPath, std::string& whyNot,
+                            const std::function<std::string(HANDLE)>& holderOf) {
+    const std::wstring path = pathFromUtf8(lockPath).wstring();
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Delete pending, or gone already: the path is about to be free.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND) {
+            return Leftover::Removed;
+        }
+        whyNot = "cannot be locked for writing: the lock file " + lockPath + " cannot be opened (" +
+                 systemMessage(error) + ")";
+        return Leftover::Stays;
+    }
+    Leftover result = Leftover::Removed;
+    OVERLAPPED where = lockedByte();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) ==
+        0) {
+        whyNot = holderOf(file) + "; close it there first";
+        result = Leftover::Held;
+    } else if (!deletePending(file)) {
+        // Removed while this process holds it, so nobody takes it in between.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        }
+        if (DeleteFileW(path.c_str()) == 0) {
+            whyNot = "cannot be locked for writing: the lock file " + lockPath +
+                     " was left behind and no program holds it any more, but this user may not " +
+                     "remove it (" + systemMessage(GetLastError()) + "); remove it as its " +
+                     "owner or as an administrator, or ask them to";
+            result = Leftover::Stays;
+        }
+    }
+    CloseHandle(file);
+    return result;
+}
+
 }  // namespace
 
 std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
@@ -86,10 +134,19 @@ std::optional<ImageFileLock> ImageFileLock::take(const std::string& imagePath,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             openError = GetLastError();
-            if (openError == ERROR_ACCESS_DENIED) {
-                continue;  // perhaps delete pending
+            if (openError != ERROR_ACCESS_DENIED) {
+                break;
             }
-            break;
+            const auto holderOf = [&heldBy](HANDLE lockFile) {
+                return heldBy + " " + holderFromText(lockFileText(lockFile));
+            };
+            switch (removeLeftLockFile(lockPath, whyNot, holderOf)) {
+                case Leftover::Removed:
+                    continue;
+                case Leftover::Held:
+                case Leftover::Stays:
+                    return std::nullopt;
+            }
         }
         openError = ERROR_SUCCESS;
         OVERLAPPED where = lockedByte();

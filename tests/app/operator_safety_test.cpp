@@ -4,15 +4,19 @@
 // text that the cassette cannot hold are refused, Tab leaves the text area, one language shows.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
+#include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "app/qt_dialogs.h"
+#include "app/qt_translations.h"
 #include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "storage/text_file.h"
@@ -277,6 +281,28 @@ void OperatorSafetyTest::tabLeavesTheTextArea() {
     QCOMPARE(w.memoText(), std::string("N1 X1\r\n"));
 }
 
+namespace {
+
+// The captions of the Yes and No buttons of a real question asked over the window, answered No.
+QStringList questionButtonTexts(QWidget* window) {
+    QStringList texts;
+    QTimer::singleShot(0, window, [&texts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No}) {
+            texts.append(box->button(button)->text().remove(QLatin1Char('&')));
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    QtDialogs dialogs;
+    dialogs.askYesNo(window, QString(), QStringLiteral("?"));
+    return texts;
+}
+
+}  // namespace
+
 void OperatorSafetyTest::oneLanguageInTheTitleAndQtTextsFollowIt() {
     WindowFixture f;
     TForm1& w = f.window();
@@ -284,15 +310,19 @@ void OperatorSafetyTest::oneLanguageInTheTitleAndQtTextsFollowIt() {
     QCOMPARE(w.windowTitle(), QStringLiteral(" З М У"));
     QVERIFY(QGuiApplication::applicationDisplayName().isEmpty() ||
             !QGuiApplication::applicationDisplayName().contains(QStringLiteral("Z M U")));
-    const bool russianQt = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
-                                         QStringLiteral("/qtbase_ru.qm"));
+    const bool russianQt = QFile::exists(qtTranslationsFolder() + QStringLiteral("/qtbase_ru.qm"));
+#ifdef Q_OS_WIN
+    // The Windows build ships Qt's Russian texts beside the program (and this test).
+    QVERIFY2(russianQt, qPrintable(qtTranslationsFolder()));
+#endif
     if (russianQt) {
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+        QCOMPARE(questionButtonTexts(&w),
+                 (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
     w.btnLang->click();
     QCOMPARE(w.windowTitle(), QStringLiteral("  Z M U"));
     QCOMPARE(w.applicationTitle(), QStringLiteral("  Z M U"));
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    QCOMPARE(questionButtonTexts(&w), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
     if (!russianQt) {
         QSKIP("Qt's Russian translations are not installed");
     }

@@ -63,6 +63,7 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void filtersMatchBothCases_data();
     void filtersMatchBothCases();
     void fileDialogsAreSetUpFromTheState();
@@ -77,6 +78,12 @@ class QtDialogsTest : public QObject {
     void inputBoxIsWideEnoughForItsCaption();
     void inputBoxPresetSelectedLabelShownAndCancelGivesNothing();
 };
+
+// The file dialogs are driven through Qt's own widgets, which a test can reach; Windows' own dialog,
+// which the program asks for there, is a window of the system's.
+void QtDialogsTest::initTestCase() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
 
 void QtDialogsTest::filtersMatchBothCases_data() {
     QTest::addColumn<QString>("filter");
@@ -111,6 +118,11 @@ void QtDialogsTest::fileDialogsAreSetUpFromTheState() {
         QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Файл НЦ31 (*.TXT *.txt)")});
         QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
         QCOMPARE(dialog.testOption(QFileDialog::DontConfirmOverwrite), !forSaving);
+#ifdef Q_OS_WIN
+        QVERIFY(!dialog.testOption(QFileDialog::DontUseNativeDialog));
+#else
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+#endif
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(field != nullptr);
         QCOMPARE(field->text(), QStringLiteral("VAL12"));

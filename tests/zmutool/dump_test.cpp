@@ -60,5 +60,26 @@ TEST_F(DumpCommand, FolderThatIsAFileIsAnError) {
     EXPECT_EQ(readFile("taken"), "a file");
 }
 
+// The folder as typed may mix separators ("папка/выгрузка" on Windows); each path printed joins the
+// folder and the file with the system's own.
+TEST_F(DumpCommand, PrintedPathsUseOnlyTheSystemsSeparator) {
+    CassetteImage image = CassetteImage::formatted();
+    putG77(image, 2, true);
+    ZoneNames names;
+    names[2] = "\xC5\xCB\xDC";
+    image.setNames(names);
+    writeImage("c.zmu", image);
+#ifdef _WIN32
+    const char foreign = '/';
+#else
+    const char foreign = '\\';
+#endif
+    const RunResult run = runTool({"dump", path("c.zmu"), path("папка") + "/выгрузка"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("выгрузка"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("103_ЕЛЬ.txt\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(foreign), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace zmu::tool::testing

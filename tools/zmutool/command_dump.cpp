@@ -29,7 +29,9 @@ int runDump(const Args& args, Io io) {
     }
     const CassetteImage& image = *read->image;
     std::error_code ec;
-    const fs::path folderPath = pathFromUtf8(folder);
+    // The paths printed use the system's own separator throughout ("папка\выгрузка\103.txt" on
+    // Windows, never a mix).
+    const fs::path folderPath = pathFromUtf8(folder).make_preferred();
     fs::create_directories(folderPath, ec);
     if (ec || !fs::is_directory(folderPath, ec)) {
         return reportError(io, kExitUsageOrFile, folder,

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "link/library_search.h"
 #include "tools/zmutool/commands.h"
 
 #ifdef _WIN32
@@ -24,6 +25,7 @@ void useBinaryStandardStreams() {
 #endif
 
 int main(int argc, char** argv) {
+    zmu::limitLibrarySearch();
 #ifdef _WIN32
     useBinaryStandardStreams();
 #endif
