@@ -33,6 +33,10 @@ class AdapterLockingBackend final : public HidBackend {
     }
     // The lock goes with the last open device.
     void close(HidHandle handle) override;
+    // An open refused for the lock says who holds it; otherwise the inner backend's reason.
+    HidError lastError() const override {
+        return refusal_.empty() ? inner_->lastError() : HidError{0, "the adapter " + refusal_};
+    }
 
     // Why the last open was refused for the lock, as the end of a sentence about the adapter ("is
     // in use by ..."); empty when the last open got past the lock.

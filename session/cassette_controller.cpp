@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "codec/cp1251.h"
+#include "session/system_description.h"
+#include "zmu_version.h"
 #include "layout/memory_map.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
@@ -294,6 +296,33 @@ ImageCompare CassetteController::compareWithImage(const std::string& path,
         zoneStates_ = zoneStatesOf(*result.compare->cassette);
     }
     return result;
+}
+
+// --- Diagnosis of the link -----------------------------------------------------------------------
+
+std::string CassetteController::lastLinkReason() const {
+    return session_.link().lastReason().text();
+}
+
+SelfTestReport CassetteController::selfTest(const SelfTestOptions& options,
+                                            CommandReporter& reporter) {
+    const Running running(running_);
+    const SelfTestReport report = runAdapterSelfTest(session_, options, reporter);
+    if (options.writeTestZone) {
+        zoneStates_.reset();
+    }
+    return report;
+}
+
+std::string CassetteController::linkLogText(const std::string& program,
+                                            const std::string& libraryName) {
+    LinkLogHeading heading;
+    heading.program = program;
+    heading.version = kVersion;
+    heading.system = operatingSystemDescription();
+    heading.libraryName = libraryName;
+    heading.written = std::chrono::system_clock::now();
+    return zmu::linkLogText(session_.linkLog().snapshot(), heading);
 }
 
 }  // namespace zmu

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "session/adapter_self_test.h"
 #include "session/cassette_session.h"
 #include "session/image_review.h"
 #include "storage/zone_state.h"
@@ -161,6 +162,16 @@ class CassetteController {
     // Reads the image file, then the whole cassette as a save does (no file is written), and
     // compares them.
     ImageCompare compareWithImage(const std::string& path, CommandReporter& reporter);
+
+    // --- Diagnosis of the link -----------------------------------------------------------------
+    // Why the last link operation failed (as the message about it gives it), empty after success.
+    std::string lastLinkReason() const;
+    // The adapter's self-test (session/adapter_self_test.h). Afterwards the names are read again
+    // when the cassette is next found ready: a write test may have changed the zones' states.
+    SelfTestReport selfTest(const SelfTestOptions& options, CommandReporter& reporter);
+    // The link log as the operator sends it, headed by program (its name as the user knows it),
+    // the version, the system and libraryName (the HID library bound).
+    std::string linkLogText(const std::string& program, const std::string& libraryName);
 
   private:
     class Running;
