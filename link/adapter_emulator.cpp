@@ -178,7 +178,7 @@ struct AdapterEmulator::Impl {
         if (!handleAnswers(handle)) {
             return {ENODEV, "No such device (emulated: the adapter is unplugged)"};
         }
-        return {EPIPE, "Broken pipe (emulated: the adapter did not take the report)"};
+        return {EPIPE, "Broken pipe (emulated: the report did not go through)"};
     }
 
     void unplugNow() {

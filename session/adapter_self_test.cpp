@@ -10,8 +10,10 @@
 
 #include "layout/memory_map.h"
 #include "session/cassette_session.h"
+#include "session/system_description.h"
 #include "storage/catalog.h"
 #include "storage/zone_state.h"
+#include "zmu_version.h"
 
 namespace zmu {
 
@@ -65,6 +67,7 @@ class SelfTest {
     SelfTestReport run(const SelfTestOptions& options) {
         const auto start = clock_.now();
         report_.writeTestZone = options.writeTestZone;
+        report_.adapter = link_.device();
         if (runSteps(options)) {
             queryStatus();
         }
@@ -317,8 +320,8 @@ std::string millisecondsText(Micros duration) {
 
 }  // namespace
 
-SelfTestReport runAdapterSelfTest(CassetteSession& session, const SelfTestOptions& options,
-                                  CommandReporter& reporter) {
+SelfTestReport runAdapterSelfTest(CassetteSession& session, const std::string& program,
+                                  const SelfTestOptions& options, CommandReporter& reporter) {
     if (options.writeTestZone && (*options.writeTestZone < 0 || *options.writeTestZone >= kZoneCount)) {
         throw std::out_of_range("zone " + std::to_string(*options.writeTestZone) +
                                 " is not on the cassette");
@@ -327,12 +330,25 @@ SelfTestReport runAdapterSelfTest(CassetteSession& session, const SelfTestOption
     const int blocks = 2 * (kCatalogBlocks + kZoneCount * kZoneBlocks) +
                        (options.writeTestZone ? 4 * kZoneBlocks : 0);
     SelfTest test(session, reporter, blocks);
-    return test.run(options);
+    SelfTestReport report = test.run(options);
+    report.program = program + " " + kVersion;
+    report.system = operatingSystemDescription();
+    return report;
 }
 
 std::string selfTestText(const SelfTestReport& report) {
     std::string text = "Adapter self-test\n";
-    text += "Result: ";
+    text += "Program: " + report.program + "\n";
+    text += "System:  " + report.system + "\n";
+    if (report.adapter) {
+        char ids[32];
+        std::snprintf(ids, sizeof ids, "USB %04x:%04x", report.adapter->vendorId,
+                      report.adapter->productId);
+        text += "Adapter: " + report.adapter->path + " (" + ids + ")\n";
+    } else {
+        text += "Adapter: none open\n";
+    }
+    text += "Result:  ";
     if (report.status != LinkStatus::Ok) {
         text += "STOPPED with status " + std::to_string(statusCode(report.status));
         if (!report.reason.empty()) {

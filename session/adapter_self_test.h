@@ -47,6 +47,9 @@ struct SelfTestFinding {
 };
 
 struct SelfTestReport {
+    std::string program;  // the program and its version, the system it ran on
+    std::string system;
+    std::optional<HidDeviceInfo> adapter;
     // Ok when the test ran to its end; else the status that stopped it, and why.
     LinkStatus status = LinkStatus::Ok;
     LinkReason reason;
@@ -60,12 +63,12 @@ struct SelfTestReport {
     bool passed() const { return status == LinkStatus::Ok && findings.empty(); }
 };
 
-// Runs the test on the session's link; progress goes to reporter.
-SelfTestReport runAdapterSelfTest(CassetteSession& session, const SelfTestOptions& options,
-                                  CommandReporter& reporter);
+// Runs the test on the session's link; progress goes to reporter. program names the program that
+// runs it ("zmutool device selftest").
+SelfTestReport runAdapterSelfTest(CassetteSession& session, const std::string& program,
+                                  const SelfTestOptions& options, CommandReporter& reporter);
 
-// The report as a person reads it (English, UTF-8, lines ending in '\n'); adapter and program
-// name the heading's lines.
+// The report as a person reads it (English, UTF-8, lines ending in '\n').
 std::string selfTestText(const SelfTestReport& report);
 
 }  // namespace zmu

@@ -304,10 +304,11 @@ std::string CassetteController::lastLinkReason() const {
     return session_.link().lastReason().text();
 }
 
-SelfTestReport CassetteController::selfTest(const SelfTestOptions& options,
+SelfTestReport CassetteController::selfTest(const std::string& program,
+                                            const SelfTestOptions& options,
                                             CommandReporter& reporter) {
     const Running running(running_);
-    const SelfTestReport report = runAdapterSelfTest(session_, options, reporter);
+    const SelfTestReport report = runAdapterSelfTest(session_, program, options, reporter);
     if (options.writeTestZone) {
         zoneStates_.reset();
     }

@@ -168,7 +168,9 @@ class CassetteController {
     std::string lastLinkReason() const;
     // The adapter's self-test (session/adapter_self_test.h). Afterwards the names are read again
     // when the cassette is next found ready: a write test may have changed the zones' states.
-    SelfTestReport selfTest(const SelfTestOptions& options, CommandReporter& reporter);
+    // program names the program that runs it, for the report.
+    SelfTestReport selfTest(const std::string& program, const SelfTestOptions& options,
+                            CommandReporter& reporter);
     // The link log as the operator sends it, headed by program (its name as the user knows it),
     // the version, the system and libraryName (the HID library bound).
     std::string linkLogText(const std::string& program, const std::string& libraryName);

@@ -10,6 +10,9 @@
 //   unplug-at-exchange:N     the adapter leaves at the N-th exchange of reports
 //   fail-write-at-block:N    the cassette refuses block N (a write error)
 //   wrong-byte-at-block:N    the cassette takes block N but keeps one byte of it wrong
+//   fail-send:N              the N-th report sent fails, with the system's reason
+//   fail-receive:N           the N-th report received fails, with the system's reason
+//   misread-block-twice:N    the second fetch of block N reads one byte of it wrong
 // The link's pause after every transfer is real, as with the adapter.
 #pragma once
 
