@@ -6,6 +6,7 @@
 
 #include "codec/cp1251.h"
 #include "session/system_description.h"
+#include "storage/file_io.h"
 #include "zmu_version.h"
 #include "layout/memory_map.h"
 #include "storage/plain_file_name.h"
@@ -324,6 +325,13 @@ std::string CassetteController::linkLogText(const std::string& program,
     heading.libraryName = libraryName;
     heading.written = std::chrono::system_clock::now();
     return zmu::linkLogText(session_.linkLog().snapshot(), heading);
+}
+
+FileOutcome CassetteController::saveLinkLog(const std::string& path, const std::string& program,
+                                            const std::string& libraryName) {
+    return replaceFileAtomically(path, linkLogText(program, libraryName))
+               ? FileOutcome::Done
+               : FileOutcome::CannotWrite;
 }
 
 }  // namespace zmu

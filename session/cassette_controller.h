@@ -174,6 +174,10 @@ class CassetteController {
     // The link log as the operator sends it, headed by program (its name as the user knows it),
     // the version, the system and libraryName (the HID library bound).
     std::string linkLogText(const std::string& program, const std::string& libraryName);
+    // The link log written to the file at path, which is replaced only once the log is complete.
+    // Moves no blocks: the window saves it on its own thread.
+    FileOutcome saveLinkLog(const std::string& path, const std::string& program,
+                            const std::string& libraryName);
 
   private:
     class Running;
