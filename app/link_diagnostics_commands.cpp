@@ -27,7 +27,8 @@ void TForm1::wireLinkDiagnostics() {
 }
 
 void TForm1::addLinkDiagnostics(QMenu& menu) {
-    actSaveLinkLog->setText(inWindowLanguage("Save link log\u2026", "Сохранить журнал связи\u2026"));
+    actSaveLinkLog->setText(
+        inWindowLanguage("Save link log\u2026", "Сохранить журнал связи\u2026"));
     actAdapterSelfTest->setText(
         inWindowLanguage("Adapter self-test\u2026", "Самопроверка адаптера\u2026"));
     menu.addSeparator();

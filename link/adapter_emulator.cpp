@@ -283,8 +283,8 @@ bool AdapterEmulator::getFeatureReport(HidHandle handle, std::uint8_t* report, s
     const bool arrived = s.beginExchange();
     LogEntry entry = logEntry(LogEntry::Kind::Receive);
     const bool wellFormed = AdapterProtocol::wellFormed(report, length);
-    entry.ok = wellFormed && s.handleAnswers(handle) &&
-               !Impl::take(s.failingReceives, receiveNumber);
+    entry.ok =
+        wellFormed && s.handleAnswers(handle) && !Impl::take(s.failingReceives, receiveNumber);
     if (!entry.ok) {
         s.lastError = s.exchangeFailure(handle, wellFormed);
     }

@@ -170,8 +170,9 @@ std::string linkLogText(const LinkLog::Snapshot& log, const LinkLogHeading& head
     } else {
         text += "Adapter:  none was opened\n";
     }
-    text += "\nColumns: time since the first entry (ms), time taken (ms), what, the 65 bytes of the"
-            " report (report ID first), and the reason of a failure in brackets.\n";
+    text +=
+        "\nColumns: time since the first entry (ms), time taken (ms), what, the 65 bytes of the"
+        " report (report ID first), and the reason of a failure in brackets.\n";
     appendSection(text, "Link monitor", log.monitor, log.monitorDropped, log.started);
     appendSection(text, "Commands", log.commands, log.commandsDropped, log.started);
     return text;

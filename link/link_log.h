@@ -89,8 +89,8 @@ class LinkLog {
 struct LinkLogHeading {
     std::string program;  // "zmu", "zmutool device save"
     std::string version;
-    std::string system;            // the operating system and its version
-    std::string libraryName;       // the HID library the platform binds
+    std::string system;       // the operating system and its version
+    std::string libraryName;  // the HID library the platform binds
     std::chrono::system_clock::time_point written;
 };
 

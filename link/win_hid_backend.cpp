@@ -60,7 +60,8 @@ HidError lastWindowsError(const char* call) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (length > 0 && message != nullptr) {
         std::wstring wide(message, length);
-        while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+        while (!wide.empty() &&
+               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
             wide.pop_back();
         }
         if (const std::optional<std::string> utf8 = utf8FromWide(wide); utf8 && !utf8->empty()) {

@@ -105,8 +105,8 @@ class SelfTest {
     };
 
     static int order(const std::string& kind) {
-        for (int i = 0; const char* known : {kStatusKind, kCatalogKind, kZoneReadKind,
-                                             kZoneWriteKind}) {
+        for (int i = 0;
+             const char* known : {kStatusKind, kCatalogKind, kZoneReadKind, kZoneWriteKind}) {
             if (kind == known) {
                 return i;
             }
@@ -137,9 +137,8 @@ class SelfTest {
             checkChecksum(zone, zones[static_cast<std::size_t>(zone)]);
         }
         if (options.writeTestZone) {
-            return writeTest(*options.writeTestZone, zones[static_cast<std::size_t>(
-                                                         *options.writeTestZone)],
-                             catalog);
+            return writeTest(*options.writeTestZone,
+                             zones[static_cast<std::size_t>(*options.writeTestZone)], catalog);
         }
         return true;
     }
@@ -200,9 +199,9 @@ class SelfTest {
             if (status != LinkStatus::LinkFailure || attempt > 0) {
                 return stop(status);
             }
-            report_.findings.push_back({SelfTestFinding::Kind::LinkFailure, -1,
-                                        "reading " + what + " failed: " +
-                                            link_.lastReason().text() + "; read again"});
+            report_.findings.push_back(
+                {SelfTestFinding::Kind::LinkFailure, -1,
+                 "reading " + what + " failed: " + link_.lastReason().text() + "; read again"});
             session_.CloseDevice();
             if (link_.FindDevice() != LinkStatus::Ok) {
                 return stop(LinkStatus::LinkFailure);
@@ -218,9 +217,9 @@ class SelfTest {
             return false;
         }
         if (first != second) {
-            report_.findings.push_back({SelfTestFinding::Kind::ReadsDiffer, zone,
-                                        what + " read twice differently: " +
-                                            differenceText(first, second)});
+            report_.findings.push_back(
+                {SelfTestFinding::Kind::ReadsDiffer, zone,
+                 what + " read twice differently: " + differenceText(first, second)});
         }
         return true;
     }
@@ -235,9 +234,9 @@ class SelfTest {
 
     void checkChecksum(int zone, const Bytes& zoneBytes) {
         if (zoneState(words(zoneBytes)) == ZoneState::ChecksumMismatch) {
-            report_.findings.push_back({SelfTestFinding::Kind::ChecksumMismatch, zone,
-                                        zoneName(zone) +
-                                            ": the checksum word does not match the program"});
+            report_.findings.push_back(
+                {SelfTestFinding::Kind::ChecksumMismatch, zone,
+                 zoneName(zone) + ": the checksum word does not match the program"});
         }
     }
 
@@ -262,8 +261,8 @@ class SelfTest {
                                      progress_.forTransfer());
         });
         if (status != LinkStatus::Ok) {
-            writeFinding(zone, "writing " + what + " into " + zoneName(zone) + " failed: " +
-                                   link_.lastReason().text());
+            writeFinding(zone, "writing " + what + " into " + zoneName(zone) +
+                                   " failed: " + link_.lastReason().text());
             if (status == LinkStatus::WriteError) {
                 return true;  // the adapter still answers: the zone can be put back
             }
@@ -275,8 +274,8 @@ class SelfTest {
         }
         matches = back == bytes;
         if (!matches) {
-            writeFinding(zone, zoneName(zone) + " does not hold " + what + " written: " +
-                                   differenceText(bytes, back));
+            writeFinding(zone, zoneName(zone) + " does not hold " + what +
+                                   " written: " + differenceText(bytes, back));
         }
         return true;
     }
@@ -322,7 +321,8 @@ std::string millisecondsText(Micros duration) {
 
 SelfTestReport runAdapterSelfTest(CassetteSession& session, const std::string& program,
                                   const SelfTestOptions& options, CommandReporter& reporter) {
-    if (options.writeTestZone && (*options.writeTestZone < 0 || *options.writeTestZone >= kZoneCount)) {
+    if (options.writeTestZone &&
+        (*options.writeTestZone < 0 || *options.writeTestZone >= kZoneCount)) {
         throw std::out_of_range("zone " + std::to_string(*options.writeTestZone) +
                                 " is not on the cassette");
     }
@@ -371,10 +371,9 @@ std::string selfTestText(const SelfTestReport& report) {
     text += "\nKind of exchange            count  reports  busy polls  min ms  median ms  max ms\n";
     for (const SelfTestTiming& timing : report.timings) {
         char line[160];
-        std::snprintf(line, sizeof line, "%-26s %6d %8ld %11ld %7s %10s %7s\n",
-                      timing.kind.c_str(), timing.count, timing.exchanges, timing.busyPolls,
-                      millisecondsText(timing.min).c_str(),
-                      millisecondsText(timing.median).c_str(),
+        std::snprintf(line, sizeof line, "%-26s %6d %8ld %11ld %7s %10s %7s\n", timing.kind.c_str(),
+                      timing.count, timing.exchanges, timing.busyPolls,
+                      millisecondsText(timing.min).c_str(), millisecondsText(timing.median).c_str(),
                       millisecondsText(timing.max).c_str());
         text += line;
     }

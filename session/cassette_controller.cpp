@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "codec/cp1251.h"
+#include "layout/memory_map.h"
 #include "session/system_description.h"
 #include "storage/file_io.h"
-#include "zmu_version.h"
-#include "layout/memory_map.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
+#include "zmu_version.h"
 
 namespace zmu {
 

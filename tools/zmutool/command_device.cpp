@@ -110,8 +110,7 @@ int runDevice(const Args& args, Io io) {
     static const std::map<std::string, Command> commands{
         {"status", runDeviceStatus}, {"list", runDeviceList}, {"read", runDeviceRead},
         {"write", runDeviceWrite},   {"save", runDeviceSave}, {"restore", runDeviceRestore},
-        {"format", runDeviceFormat}, {"diff", runDeviceDiff},
-        {"selftest", runDeviceSelftest},
+        {"format", runDeviceFormat}, {"diff", runDeviceDiff}, {"selftest", runDeviceSelftest},
     };
     const auto found = commands.find(args[0]);
     if (found == commands.end()) {
