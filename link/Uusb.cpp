@@ -192,11 +192,13 @@ void Uusb::CloseDevice() {
 }
 
 bool Uusb::exchange(bool outgoing) {
-    const auto start = clock_.now();
+    // The clock is read only for the log: without one, the exchanges leave the clock alone, and the
+    // write poll's bound counts only its own readings.
+    const auto start = log_ != nullptr ? clock_.now() : std::chrono::steady_clock::time_point{};
     const bool ok = outgoing
                         ? backend_.sendFeatureReport(handle_, outgoing_.data(), outgoing_.size())
                         : backend_.getFeatureReport(handle_, incoming_.data(), incoming_.size());
-    const auto end = clock_.now();
+    const auto end = log_ != nullptr ? clock_.now() : start;
     ++counters_.exchanges;
     HidError error;
     if (!ok) {
