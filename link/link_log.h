@@ -39,9 +39,10 @@ struct LinkLogEntry {
 
 class LinkLog {
   public:
-    // A whole-cassette command makes 1290 block transfers of at most 9 reports each, and a few
-    // status requests between them; this keeps all of them.
-    static constexpr std::size_t kCommandCapacity = 16384;
+    // A whole-cassette read moves 1290 blocks of 17 reports each (a fetch, 8 chunks each way),
+    // with 4 status requests and 3 ends of operations per zone: about 22,500 entries, all kept;
+    // so is a whole-cassette write whose commits need at most one busy poll. About 6 MB at most.
+    static constexpr std::size_t kCommandCapacity = 32768;
     static constexpr std::size_t kMonitorCapacity = 256;
 
     explicit LinkLog(std::size_t commandCapacity = kCommandCapacity,

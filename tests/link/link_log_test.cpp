@@ -57,8 +57,8 @@ TEST(LinkLog, TextHasEveryByteTheReasonAndTheHeading) {
     sent.error = {32, "Broken pipe"};
     log.record(sent);
     log.setAdapter({"/dev/hidraw3", 0x0483, 0x5711});
-    const std::string text = linkLogText(
-        log.snapshot(), {"zmu", "9.9.9", "Linux 6.1", "libhidapi-hidraw.so.0", {}});
+    const std::string text =
+        linkLogText(log.snapshot(), {"zmu", "9.9.9", "Linux 6.1", "libhidapi-hidraw.so.0", {}});
     EXPECT_NE(text.find("zmu 9.9.9"), std::string::npos);
     EXPECT_NE(text.find("Linux 6.1"), std::string::npos);
     EXPECT_NE(text.find("/dev/hidraw3 (USB 0483:5711)"), std::string::npos);

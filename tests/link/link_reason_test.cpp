@@ -19,8 +19,8 @@ struct ReasonCase {
     Operation operation;
     std::function<void(AdapterEmulator&)> arrange;
     LinkStatus expected;
-    const char* step;      // what the reason says the link was doing
-    bool systemReason;     // a HID call failed, so the system's reason is given
+    const char* step;   // what the reason says the link was doing
+    bool systemReason;  // a HID call failed, so the system's reason is given
 };
 
 LinkStatus run(LinkRig& rig, Operation operation) {
@@ -56,11 +56,9 @@ TEST_P(LinkReasonTable, FailureKeepsTheStepAndTheSystemsReason) {
         EXPECT_NE(reason.text().find(reason.error.text), std::string::npos);
         // The failed report is in the log with the reason.
         const LinkLog::Snapshot snapshot = log.snapshot();
-        const auto failed =
-            std::find_if(snapshot.commands.begin(), snapshot.commands.end(),
-                         [](const LinkLogEntry& e) {
-                             return e.kind != LinkLogEntry::Kind::Event && !e.ok;
-                         });
+        const auto failed = std::find_if(
+            snapshot.commands.begin(), snapshot.commands.end(),
+            [](const LinkLogEntry& e) { return e.kind != LinkLogEntry::Kind::Event && !e.ok; });
         ASSERT_NE(failed, snapshot.commands.end());
         EXPECT_EQ(failed->error, reason.error);
     } else {
