@@ -66,8 +66,6 @@ void TForm1::adapterSelfTestClick() {
             return controller_.selfTest("zmu", SelfTestOptions{}, reporter);
         },
         [this](const SelfTestReport& report) {
-            // The names are read again once the cassette is found ready, in case it was changed.
-            controller_.session().forgetLinkState();
             showSelfTestReport(QString::fromStdString(selfTestText(report)));
         });
 }

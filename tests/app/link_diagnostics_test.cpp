@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "app/Uglob.h"
+#include "codec/text_lines.h"
+#include "session/demo_cassette.h"
 #include "storage/file_io.h"
 #include "tests/app/command_test_support.h"
 #include "tests/app/window_fixture.h"
@@ -78,7 +80,7 @@ void LinkDiagnosticsTest::failureShowsTheSystemsReasonInTheBoxDetails() {
     w.show();
     clickRow(w, 3);
     if (write) {
-        w.setMemoText("%\n N1 G01 X100\n^\n");
+        w.setMemoText(joinTextLines(samplePrograms().front().lines));
     }
     f.emulator.clearLog();
     arm(f.emulator);
