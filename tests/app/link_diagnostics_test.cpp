@@ -16,6 +16,10 @@
 #include "tests/app/command_test_support.h"
 #include "tests/app/window_fixture.h"
 
+// Arms a fault of the emulated adapter for one row of a table.
+using LinkFaultArm = std::function<void(zmu::AdapterEmulator&)>;
+Q_DECLARE_METATYPE(LinkFaultArm)
+
 namespace zmu::test {
 
 class LinkDiagnosticsTest : public QObject {
@@ -28,8 +32,7 @@ class LinkDiagnosticsTest : public QObject {
     void selfTestShowsItsReportAndWritesNothing();
 };
 
-using Arm = std::function<void(AdapterEmulator&)>;
-Q_DECLARE_METATYPE(Arm)
+using Arm = LinkFaultArm;
 
 void LinkDiagnosticsTest::failureShowsTheSystemsReasonInTheBoxDetails_data() {
     QTest::addColumn<bool>("write");
