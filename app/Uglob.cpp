@@ -337,6 +337,7 @@ void TForm1::wireControls() {
     TAB->viewport()->installEventFilter(this);
     TAB->installEventFilter(this);
     wireCompareCommands();
+    wireLinkDiagnostics();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -728,9 +729,11 @@ void TForm1::ShowLinkError(LinkStatus status) {
     const LinkErrorReport report = linkErrorReport(status);
     const QString message = inWindowLanguage(report.message, report.russianMessage);
     if (report.attention) {
-        env_.dialogs.showMessage(this, MessageKind::Error, boxTitle(BoxTitle::Attention), message);
+        env_.dialogs.showMessageWithDetails(this, MessageKind::Error, boxTitle(BoxTitle::Attention),
+                                            message, linkFailureDetails());
     } else {
-        env_.dialogs.showMessage(this, MessageKind::Plain, applicationTitle(), message);
+        env_.dialogs.showMessageWithDetails(this, MessageKind::Plain, applicationTitle(), message,
+                                            linkFailureDetails());
     }
 }
 

@@ -27,6 +27,7 @@ class QCloseEvent;
 class QResizeEvent;
 class QEvent;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -126,6 +127,9 @@ class TForm1 : public QWidget, private CommandReporter {
     QAction* actCompareImage = nullptr;           // "actCompareImage"
     QAction* actCompareFile = nullptr;            // "actCompareFile"
     QAction* actReadBackWholeCassette = nullptr;  // "actReadBackWholeCassette", checkable
+    // And the link's diagnosis (link_diagnostics_commands.cpp).
+    QAction* actSaveLinkLog = nullptr;      // "actSaveLinkLog"
+    QAction* actAdapterSelfTest = nullptr;  // "actAdapterSelfTest"
 
     // Handlers.
     void exitClick();
@@ -274,6 +278,14 @@ class TForm1 : public QWidget, private CommandReporter {
     // Marks each zone's row by what it holds, when that is known.
     void showZoneStates();
     void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
+    // The link's diagnosis (link_diagnostics_commands.cpp).
+    void wireLinkDiagnostics();
+    void addLinkDiagnostics(QMenu& menu);
+    // The reason of the last failed device operation, for its message box's details.
+    QString linkFailureDetails() const;
+    void saveLinkLogClick();
+    void adapterSelfTestClick();
+    void showSelfTestReport(const QString& text);
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
@@ -324,6 +336,7 @@ class TForm1 : public QWidget, private CommandReporter {
     std::optional<PendingClick> pendingClick_;
     unsigned clickTickets_ = 0;
     QPointer<QWidget> compareResults_;  // the last comparison's zone list, while open
+    QPointer<QWidget> selfTestReport_;  // the last self-test's report, while open
 };
 
 }  // namespace zmu

@@ -36,6 +36,12 @@ class Dialogs {
     // A modal box with an OK button; texts are shown as plain text.
     virtual void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                              const QString& text) = 0;
+    // The same with a technical part (the system's reason of a failure) kept in the box's details,
+    // so that the message itself stays as it is. Without details it is showMessage.
+    virtual void showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,
+                                        const QString& text, const QString& details) {
+        showMessage(parent, kind, caption, details.isEmpty() ? text : text + "\n\n" + details);
+    }
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The same with a long part (a list) kept in a scrollable details area, so that the text and

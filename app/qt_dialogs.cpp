@@ -82,11 +82,18 @@ bool QtDialogs::runSaveDialog(QWidget* parent, FileDialogState& state) {
 
 void QtDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                             const QString& text) {
+    showMessageWithDetails(parent, kind, caption, text, QString());
+}
+
+void QtDialogs::showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,
+                                       const QString& text, const QString& details) {
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, QString(), QMessageBox::Ok, parent);
     // Names and file names are never taken for markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // The details area is plain text whatever it holds.
+    box.setDetailedText(details);
     box.exec();
 }
 

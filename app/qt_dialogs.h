@@ -16,6 +16,8 @@ class QtDialogs final : public Dialogs {
     bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
+    void showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,
+                                const QString& text, const QString& details) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;

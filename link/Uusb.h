@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "layout/block.h"
 #include "link/clock.h"
 #include "link/hid_backend.h"
+#include "link/link_log.h"
 #include "link/status.h"
 
 namespace zmu {
@@ -44,6 +47,23 @@ inline constexpr int kReportCommandOffset = 1;
 inline constexpr int kReportParameterOffset = 3;
 inline constexpr int kReportStatusOffset = 3;
 inline constexpr int kReportDataOffset = 5;
+
+// Why the last link operation did not end with Ok: what the link was doing (the exchange that
+// failed, or what the adapter answered) and, when a HID call failed, the system's reason.
+struct LinkReason {
+    std::string step;
+    HidError error;
+
+    bool empty() const { return step.empty() && error.empty(); }
+    // One line: the step, then the system's reason in brackets.
+    std::string text() const;
+};
+
+// What the link has done since it was made, for the figures of a self-test.
+struct LinkCounters {
+    long exchanges = 0;  // reports sent and received
+    long busyPolls = 0;  // status requests after a commit that found the adapter still busy
+};
 
 // Told the number of blocks a transfer has moved so far, after each block.
 using BlockProgress = std::function<void(int blocksDone)>;
@@ -78,12 +98,32 @@ class Uusb {
     void CloseDevice();
 
     LinkStatus lastStatus() const { return lastStatus_; }
+    // Why the last operation failed (empty after one that succeeded); kept when the device is
+    // closed after the failure, so that the message about it can say why.
+    const LinkReason& lastReason() const { return reason_; }
+    const LinkCounters& counters() const { return counters_; }
+    LinkClock& clock() { return clock_; }
+    // The adapter opened last, while it is open.
+    const std::optional<HidDeviceInfo>& device() const { return device_; }
+
+    // Every exchange and the end of every operation are recorded in log from now on (nullptr:
+    // nowhere). The log must outlive the link or be detached first.
+    void setLog(LinkLog* log) { log_ = log; }
+    // The link monitor's ticks are recorded apart from the commands' transfers.
+    void setMonitoring(bool monitoring);
+    // A line of its own in the log, with a status code (or -1).
+    void note(const std::string& text, int status = -1);
     bool hasDevice() const { return handle_ != kNoHidHandle; }
     const Report& incomingReport() const { return incoming_; }
 
   private:
     bool send();
     bool receive();
+    // One report each way, timed and recorded; a failure keeps its reason.
+    bool exchange(bool outgoing);
+    // The status of an operation that ends here, recorded in the log.
+    LinkStatus finish(const std::string& operation);
+    void fail(std::string step, HidError error = {});
     void setCommand(std::uint16_t command);
     void setParameter(std::uint16_t parameter);
     // Command 5 and its reply, with the status byte preset first: false when either exchange
@@ -102,6 +142,11 @@ class Uusb {
     LinkClock& clock_;
     HidHandle handle_ = kNoHidHandle;
     LinkStatus lastStatus_ = LinkStatus::Ok;
+    LinkReason reason_;
+    HidError discoveryError_;  // why the last discovery opened nothing
+    LinkCounters counters_;
+    std::optional<HidDeviceInfo> device_;
+    LinkLog* log_ = nullptr;
     Report outgoing_{};
     Report incoming_{};
 };

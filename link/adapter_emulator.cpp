@@ -2,6 +2,7 @@
 #include "link/adapter_emulator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -38,11 +39,27 @@ class EmulatedCassette final : public CassetteBlocks {
     std::map<std::uint16_t, int> wrongByteBlocks;  // block -> offset of the byte stored inverted
     std::vector<std::uint16_t> committed;
     bool logging = true;
+    // block -> (fetches still to come before the corrupt one, byte offset)
+    std::multimap<std::uint16_t, std::pair<int, int>> corruptFetches;
 
     bool inserted() const override { return present; }
     Block read(std::uint16_t block) const override {
         auto it = blocks.find(block);
         return it == blocks.end() ? Block{} : it->second;
+    }
+    // The adapter's fetch: the block as read, unless a corrupt fetch was armed for it.
+    Block fetch(std::uint16_t block) override {
+        Block bytes = read(block);
+        auto [first, last] = corruptFetches.equal_range(block);
+        for (auto it = first; it != last;) {
+            if (--it->second.first == 0) {
+                bytes[static_cast<std::size_t>(it->second.second)] ^= 0xFF;
+                it = corruptFetches.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return bytes;
     }
     bool commit(std::uint16_t block, const Block& bytes) override {
         if (std::find(failingWriteBlocks.begin(), failingWriteBlocks.end(), block) !=
@@ -95,6 +112,12 @@ struct AdapterEmulator::Impl {
     std::vector<int> insertCassetteAt;  // absolute exchange numbers
     std::function<void(int)> hook;
 
+    // Timing.
+    LinkClock* clock = nullptr;
+    Timing timing;
+
+    HidError lastError;
+
     std::vector<LogEntry> log;
 
     void record(const LogEntry& entry) {
@@ -121,8 +144,9 @@ struct AdapterEmulator::Impl {
         return devices;
     }
 
-    // Numbers the exchange, fires the events armed for it and runs the test hook.
-    void beginExchange() {
+    // Numbers the exchange, fires the events armed for it, runs the test hook and takes the
+    // exchange's time. False when the exchange is lost on the way.
+    bool beginExchange() {
         const int number = ++exchanges;
         if (take(removeCassetteAt, number)) {
             cassette.present = false;
@@ -136,6 +160,25 @@ struct AdapterEmulator::Impl {
         if (hook) {
             hook(number);
         }
+        if (clock != nullptr) {
+            clock->pause(timing.perExchange);
+            if (timing.lostEvery > 0 && number % timing.lostEvery == 0) {
+                lastError = {ETIMEDOUT, "Connection timed out (emulated: the report was lost)"};
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Why an exchange through handle failed, for one that failed otherwise than lost.
+    HidError exchangeFailure(HidHandle handle, bool wellFormed) const {
+        if (!wellFormed) {
+            return {EINVAL, "Invalid argument (emulated: not a 65-byte report with ID 0)"};
+        }
+        if (!handleAnswers(handle)) {
+            return {ENODEV, "No such device (emulated: the adapter is unplugged)"};
+        }
+        return {EPIPE, "Broken pipe (emulated: the report did not go through)"};
     }
 
     void unplugNow() {
@@ -157,6 +200,11 @@ HidLibraryBinding AdapterEmulator::load() {
     binding.moduleLoaded = !impl_->libraryMissing;
     binding.allBound = binding.moduleLoaded && !impl_->entryPointMissing;
     impl_->loaded = binding.moduleLoaded;
+    if (!binding.moduleLoaded) {
+        impl_->lastError = {ENOENT, "No such file or directory (emulated: no HID library)"};
+    } else if (!binding.allBound) {
+        impl_->lastError = {0, "emulated: an entry point is missing from the HID library"};
+    }
     LogEntry entry = logEntry(LogEntry::Kind::Load);
     entry.ok = binding.allBound;
     impl_->record(entry);
@@ -174,6 +222,7 @@ std::vector<HidDeviceInfo> AdapterEmulator::enumerate(std::uint16_t vendorId,
     impl_->record(entry);
     std::vector<HidDeviceInfo> found;
     if (!entry.ok) {
+        impl_->lastError = {ENOENT, "No such file or directory (emulated: no HID library)"};
         return found;
     }
     for (const Device& device : impl_->presentDevices()) {
@@ -196,6 +245,8 @@ HidHandle AdapterEmulator::open(const std::string& path) {
     entry.ok = moduleLoaded() && device != present.end() && !refused;
     impl_->record(entry);
     if (!entry.ok) {
+        impl_->lastError = refused ? HidError{EACCES, "Permission denied (emulated)"}
+                                   : HidError{ENOENT, "No such file or directory (emulated)"};
         return kNoHidHandle;
     }
     const HidHandle handle = impl_->nextHandle++;
@@ -207,14 +258,18 @@ bool AdapterEmulator::sendFeatureReport(HidHandle handle, const std::uint8_t* re
                                         std::size_t length) {
     Impl& s = *impl_;
     const int sendNumber = ++s.sends;
-    s.beginExchange();
+    const bool arrived = s.beginExchange();
     LogEntry entry = logEntry(LogEntry::Kind::Send);
     if (report != nullptr && length >= 5) {
         entry.command = AdapterProtocol::commandOf(report);
         entry.parameter = AdapterProtocol::parameterOf(report);
     }
-    entry.ok = AdapterProtocol::wellFormed(report, length) && s.handleAnswers(handle) &&
-               !Impl::take(s.failingSends, sendNumber);
+    const bool wellFormed = AdapterProtocol::wellFormed(report, length);
+    entry.ok = wellFormed && s.handleAnswers(handle) && !Impl::take(s.failingSends, sendNumber);
+    if (!entry.ok) {
+        s.lastError = s.exchangeFailure(handle, wellFormed);
+    }
+    entry.ok = entry.ok && arrived;
     s.record(entry);
     if (entry.ok) {
         s.adapter.receive(report);
@@ -225,10 +280,16 @@ bool AdapterEmulator::sendFeatureReport(HidHandle handle, const std::uint8_t* re
 bool AdapterEmulator::getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) {
     Impl& s = *impl_;
     const int receiveNumber = ++s.receives;
-    s.beginExchange();
+    const bool arrived = s.beginExchange();
     LogEntry entry = logEntry(LogEntry::Kind::Receive);
-    entry.ok = AdapterProtocol::wellFormed(report, length) && s.handleAnswers(handle) &&
-               !Impl::take(s.failingReceives, receiveNumber);
+    const bool wellFormed = AdapterProtocol::wellFormed(report, length);
+    entry.ok =
+        wellFormed && s.handleAnswers(handle) && !Impl::take(s.failingReceives, receiveNumber);
+    if (!entry.ok) {
+        s.lastError = s.exchangeFailure(handle, wellFormed);
+    }
+    // A lost reply stays with the adapter: the next receive gets it.
+    entry.ok = entry.ok && arrived;
     if (entry.ok) {
         const bool statusReply = s.adapter.statusRequested();
         const std::uint8_t status = s.adapter.answer(report);
@@ -249,6 +310,10 @@ void AdapterEmulator::close(HidHandle handle) {
         impl_->handles.erase(it);
     }
     impl_->record(entry);
+}
+
+HidError AdapterEmulator::lastError() const {
+    return impl_->lastError;
 }
 
 void AdapterEmulator::insertCassette() {
@@ -359,6 +424,14 @@ void AdapterEmulator::failWriteAtBlock(std::uint16_t block) {
 }
 void AdapterEmulator::storeWrongByteAtBlock(std::uint16_t block, int byteOffset) {
     impl_->cassette.wrongByteBlocks[block] = byteOffset % 256;
+}
+void AdapterEmulator::corruptFetch(std::uint16_t block, int fetchNumber, int byteOffset) {
+    impl_->cassette.corruptFetches.emplace(block, std::make_pair(fetchNumber, byteOffset % 256));
+}
+void AdapterEmulator::setTiming(LinkClock& clock, const Timing& timing) {
+    impl_->clock = &clock;
+    impl_->timing = timing;
+    impl_->adapter.setBusyPolls(timing.busyPolls);
 }
 void AdapterEmulator::setExchangeHook(std::function<void(int)> hook) {
     impl_->hook = std::move(hook);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "link/clock.h"
 #include "link/hid_backend.h"
 
 namespace zmu {
@@ -45,6 +47,8 @@ class AdapterEmulator final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override;
+    // Each failure gives the reason a hidraw device would: errno and its text, marked as emulated.
+    HidError lastError() const override;
 
     // --- The cassette ---------------------------------------------------------------------------
     void insertCassette();
@@ -89,6 +93,25 @@ class AdapterEmulator final : public HidBackend {
     // A commit of this block reports success but stores the byte at byteOffset inverted, as a
     // failing cassette might; every later read of the block shows the wrong byte.
     void storeWrongByteAtBlock(std::uint16_t block, int byteOffset = 0);
+    // The fetch of this block that is the fetchNumber-th since now (1 = the next) hands out the
+    // block with the byte at byteOffset inverted, as a failing cassette or a noisy cable might; the
+    // cassette itself keeps the block as it was.
+    void corruptFetch(std::uint16_t block, int fetchNumber, int byteOffset = 0);
+
+    // --- Timing as a real adapter has it -----------------------------------------------------
+    struct Timing {
+        // Each report takes this long, waited on the clock given.
+        std::chrono::milliseconds perExchange{1};
+        // Every commit keeps the adapter busy for this many status requests.
+        int busyPolls = 2;
+        // Every n-th exchange is lost once (0: none): it fails with a timeout, and the same report
+        // made again works.
+        int lostEvery = 0;
+    };
+    // From now on every exchange takes its time on clock (which must outlive the emulator), and
+    // reports are lost as timing says.
+    void setTiming(LinkClock& clock, const Timing& timing);
+
     // Called before every exchange with its number (1-based); tests use it to act mid-transfer.
     void setExchangeHook(std::function<void(int exchange)> hook);
 

@@ -97,7 +97,7 @@ void AdapterProtocol::execute(std::uint16_t command, std::uint16_t parameter,
             break;
         case kCmdFetchBlock:
             if (cassette_.inserted()) {
-                blockBuffer_ = cassette_.read(parameter);
+                blockBuffer_ = cassette_.fetch(parameter);
             } else {
                 blockBuffer_.fill(0);
             }

@@ -23,6 +23,8 @@ class CassetteBlocks {
     virtual bool inserted() const = 0;
     // The block as the cassette holds it.
     virtual Block read(std::uint16_t block) const = 0;
+    // The block as the adapter's fetch gets it: as read, unless the cassette misreads.
+    virtual Block fetch(std::uint16_t block) { return read(block); }
     // Stores a block the adapter commits. False fails the commit (status bit 2), and the cassette
     // keeps what the block held.
     virtual bool commit(std::uint16_t block, const Block& bytes) = 0;

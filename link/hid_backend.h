@@ -24,6 +24,17 @@ struct HidDeviceInfo {
 using HidHandle = std::intptr_t;
 inline constexpr HidHandle kNoHidHandle = 0;
 
+// Why the platform's last failed HID call failed, as the system said it: its error code (errno,
+// GetLastError; 0 when it gave none) and its text (hidapi's hid_error, FormatMessage). Empty when
+// the call gave no reason.
+struct HidError {
+    int code = 0;
+    std::string text;
+
+    bool empty() const { return code == 0 && text.empty(); }
+    friend bool operator==(const HidError&, const HidError&) = default;
+};
+
 struct HidLibraryBinding {
     bool moduleLoaded = false;  // the library itself could be loaded
     bool allBound = false;      // and every entry point the link uses was found in it
@@ -49,6 +60,10 @@ class HidBackend {
     // Fills report (byte 0 holds the report ID) and returns true when the report arrived.
     virtual bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) = 0;
     virtual void close(HidHandle handle) = 0;
+
+    // The reason of the last call that failed (load, enumerate, open, a report), as hidapi keeps
+    // it: set by every failing call, left as it is by a call that succeeds.
+    virtual HidError lastError() const = 0;
 };
 
 }  // namespace zmu

@@ -3,8 +3,42 @@
 
 namespace zmu {
 
+namespace {
+
+// The ticks' exchanges go to the log's monitor ring for as long as the tick runs.
+class Monitoring {
+  public:
+    explicit Monitoring(Uusb& link) : link_(link) { link_.setMonitoring(true); }
+    ~Monitoring() { link_.setMonitoring(false); }
+    Monitoring(const Monitoring&) = delete;
+    Monitoring& operator=(const Monitoring&) = delete;
+
+  private:
+    Uusb& link_;
+};
+
+}  // namespace
+
 LinkTick LinkMonitor::tick(Uusb& link) {
     LinkTick result;
+    {
+        const Monitoring monitoring(link);
+        result.status = tickOnce(link, result);
+    }
+    if (result.status != tag_) {
+        // A change of state stays in the log beside the commands, with its reason.
+        std::string text = "link monitor: status " + std::to_string(statusCode(tag_)) + " -> " +
+                           std::to_string(statusCode(result.status));
+        if (!link.lastReason().empty()) {
+            text += ": " + link.lastReason().text();
+        }
+        link.note(text, statusCode(result.status));
+    }
+    tag_ = result.status;
+    return result;
+}
+
+LinkStatus LinkMonitor::tickOnce(Uusb& link, LinkTick& result) {
     result.status = link.QueryStatus();
     switch (result.status) {
         case LinkStatus::Ok:
@@ -27,8 +61,7 @@ LinkTick LinkMonitor::tick(Uusb& link) {
             result.state = LinkState::NoAdapter;
             break;
     }
-    tag_ = result.status;
-    return result;
+    return result.status;
 }
 
 }  // namespace zmu

@@ -31,6 +31,9 @@ class LinkMonitor {
     void forgetState() { tag_ = LinkStatus::NoDevice; }
 
   private:
+    // The tick's work: its status, with the state and the change into ready set in result.
+    LinkStatus tickOnce(Uusb& link, LinkTick& result);
+
     LinkStatus tag_ = LinkStatus::Ok;
 };
 

@@ -49,6 +49,31 @@ bool idMatches(std::uint16_t wanted, std::uint16_t actual) {
     return wanted == 0 || wanted == actual;
 }
 
+// The reason of the Windows call that just failed: GetLastError and its text from the system.
+HidError lastWindowsError(const char* call) {
+    const DWORD code = ::GetLastError();
+    std::string text = call;
+    text += " failed";
+    wchar_t* message = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    if (length > 0 && message != nullptr) {
+        std::wstring wide(message, length);
+        while (!wide.empty() &&
+               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+            wide.pop_back();
+        }
+        if (const std::optional<std::string> utf8 = utf8FromWide(wide); utf8 && !utf8->empty()) {
+            text += ": " + *utf8;
+        }
+    }
+    if (message != nullptr) {
+        ::LocalFree(message);
+    }
+    return {static_cast<int>(code), std::move(text)};
+}
+
 HANDLE fileHandle(HidHandle handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
@@ -83,8 +108,15 @@ class WinHidBackend final : public HidBackend {
         }
         loadAttempted_ = true;
         binding_ = bind_();
+        // Read at once: the loader's failure is the last error the binding left.
+        const HidError loadFailure = lastWindowsError("LoadLibraryW");
         result_.moduleLoaded = binding_.moduleLoaded;
         result_.allBound = binding_.moduleLoaded && allBound(binding_.calls);
+        if (!binding_.moduleLoaded) {
+            lastError_ = loadFailure;
+        } else if (!result_.allBound) {
+            lastError_ = {0, "an entry point is missing from the HID library"};
+        }
         return result_;
     }
 
@@ -94,6 +126,7 @@ class WinHidBackend final : public HidBackend {
         std::vector<HidDeviceInfo> devices;
         const WinHidCalls& calls = binding_.calls;
         if (!discoveryBound(calls)) {
+            lastError_ = {0, "the HID library lacks an entry point that discovery needs"};
             return devices;
         }
         GUID hidClass{};
@@ -102,6 +135,7 @@ class WinHidBackend final : public HidBackend {
                                  calls.SetupDiGetClassDevsW(&hidClass, nullptr, nullptr,
                                                             DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
         if (!list.valid()) {
+            lastError_ = lastWindowsError("SetupDiGetClassDevsW");
             return devices;
         }
         SP_DEVICE_INTERFACE_DATA interfaceRecord{};
@@ -123,14 +157,17 @@ class WinHidBackend final : public HidBackend {
     HidHandle open(const std::string& path) override {
         const WinHidCalls& calls = binding_.calls;
         if (calls.CreateFileW == nullptr || calls.CloseHandle == nullptr) {
+            lastError_ = {0, "CreateFileW or CloseHandle is not bound"};
             return kNoHidHandle;
         }
         const std::optional<std::wstring> widePath = wideFromUtf8(path);
         if (!widePath) {
+            lastError_ = {0, "the device path is not UTF-8"};
             return kNoHidHandle;
         }
         const HANDLE handle = openForFeatureReports(*widePath);
         if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+            lastError_ = lastWindowsError("CreateFileW");
             return kNoHidHandle;
         }
         return reinterpret_cast<HidHandle>(handle);
@@ -140,17 +177,23 @@ class WinHidBackend final : public HidBackend {
                            std::size_t length) override {
         if (binding_.calls.HidD_SetFeature == nullptr || handle == kNoHidHandle || length == 0 ||
             length > scratch_.size()) {
+            lastError_ = {0, "no HidD_SetFeature, no device, or a report of a wrong size"};
             return false;
         }
         // The call takes a writable buffer: hand it a copy.
         std::memcpy(scratch_.data(), report, length);
-        return binding_.calls.HidD_SetFeature(fileHandle(handle), scratch_.data(),
-                                              static_cast<ULONG>(length)) != FALSE;
+        if (binding_.calls.HidD_SetFeature(fileHandle(handle), scratch_.data(),
+                                           static_cast<ULONG>(length)) == FALSE) {
+            lastError_ = lastWindowsError("HidD_SetFeature");
+            return false;
+        }
+        return true;
     }
 
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override {
         if (binding_.calls.HidD_GetFeature == nullptr || handle == kNoHidHandle || length == 0 ||
             length > scratch_.size()) {
+            lastError_ = {0, "no HidD_GetFeature, no device, or a report of a wrong size"};
             return false;
         }
         // Read into a scratch buffer so that a failed read leaves the caller's buffer as it was.
@@ -158,6 +201,7 @@ class WinHidBackend final : public HidBackend {
         scratch_[0] = report[0];
         if (binding_.calls.HidD_GetFeature(fileHandle(handle), scratch_.data(),
                                            static_cast<ULONG>(length)) == FALSE) {
+            lastError_ = lastWindowsError("HidD_GetFeature");
             return false;
         }
         std::memcpy(report, scratch_.data(), length);
@@ -169,6 +213,8 @@ class WinHidBackend final : public HidBackend {
             binding_.calls.CloseHandle(fileHandle(handle));
         }
     }
+
+    HidError lastError() const override { return lastError_; }
 
   private:
     // Access 0 is enough for feature reports, and opens a device that another program (or the
@@ -242,6 +288,7 @@ class WinHidBackend final : public HidBackend {
     WinHidBinding binding_;
     HidLibraryBinding result_;
     std::array<std::uint8_t, 1024> scratch_{};
+    HidError lastError_;
 };
 
 }  // namespace

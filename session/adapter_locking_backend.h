@@ -42,6 +42,10 @@ class AdapterLockingBackend final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override { inner_->close(handle); }
+    // A use refused for the lock says who holds it; otherwise the inner backend's reason.
+    HidError lastError() const override {
+        return refusal_.empty() ? inner_->lastError() : HidError{0, "the adapter " + refusal_};
+    }
 
     // Why the last use was refused, as the end of a sentence about the adapter ("is in use by
     // ..."); empty once a use got the lock.

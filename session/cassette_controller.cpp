@@ -9,8 +9,11 @@
 #include "layout/memory_map.h"
 #include "session/adapter_locking_backend.h"
 #include "session/report_lines.h"
+#include "session/system_description.h"
+#include "storage/file_io.h"
 #include "storage/plain_file_name.h"
 #include "storage/zone_name.h"
+#include "zmu_version.h"
 
 namespace zmu {
 
@@ -432,6 +435,45 @@ ImageCompare CassetteController::compareWithImage(const std::string& path,
         zoneStates_ = zoneStatesOf(*result.compare->cassette);
     }
     return result;
+}
+
+// --- Diagnosis of the link -----------------------------------------------------------------------
+
+std::string CassetteController::lastLinkReason() const {
+    return session_.link().lastReason().text();
+}
+
+SelfTestReport CassetteController::selfTest(const std::string& program,
+                                            const SelfTestOptions& options,
+                                            CommandReporter& reporter) {
+    const Running running(running_);
+    const AdapterInUse adapter(*this);
+    if (options.writeTestZone) {
+        changed();
+    }
+    const SelfTestReport report = runAdapterSelfTest(session_, program, options, reporter);
+    if (options.writeTestZone) {
+        zoneStates_.reset();
+    }
+    return report;
+}
+
+std::string CassetteController::linkLogText(const std::string& program,
+                                            const std::string& libraryName) {
+    LinkLogHeading heading;
+    heading.program = program;
+    heading.version = kVersion;
+    heading.system = operatingSystemDescription();
+    heading.libraryName = libraryName;
+    heading.written = std::chrono::system_clock::now();
+    return zmu::linkLogText(session_.linkLog().snapshot(), heading);
+}
+
+FileOutcome CassetteController::saveLinkLog(const std::string& path, const std::string& program,
+                                            const std::string& libraryName) {
+    return replaceFileAtomically(path, linkLogText(program, libraryName))
+               ? FileOutcome::Done
+               : FileOutcome::CannotWrite;
 }
 
 }  // namespace zmu

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "session/adapter_self_test.h"
 #include "session/cassette_session.h"
 #include "session/image_review.h"
 #include "session/zone_write_plan.h"
@@ -163,6 +164,22 @@ class CassetteController {
     // Reads the image file, then the whole cassette as a save does (no file is written), and
     // compares them.
     ImageCompare compareWithImage(const std::string& path, CommandReporter& reporter);
+
+    // --- Diagnosis of the link -----------------------------------------------------------------
+    // Why the last link operation failed (as the message about it gives it), empty after success.
+    std::string lastLinkReason() const;
+    // The adapter's self-test (session/adapter_self_test.h). Afterwards the names are read again
+    // when the cassette is next found ready: a write test may have changed the zones' states.
+    // program names the program that runs it, for the report.
+    SelfTestReport selfTest(const std::string& program, const SelfTestOptions& options,
+                            CommandReporter& reporter);
+    // The link log as the operator sends it, headed by program (its name as the user knows it),
+    // the version, the system and libraryName (the HID library bound).
+    std::string linkLogText(const std::string& program, const std::string& libraryName);
+    // The link log written to the file at path, which is replaced only once the log is complete.
+    // Moves no blocks: the window saves it on its own thread.
+    FileOutcome saveLinkLog(const std::string& path, const std::string& program,
+                            const std::string& libraryName);
 
   private:
     class Running;

@@ -13,7 +13,9 @@
 
 namespace zmu {
 
-CassetteSession::CassetteSession(HidBackend& hid, LinkClock& clock) : link_(hid, clock) {}
+CassetteSession::CassetteSession(HidBackend& hid, LinkClock& clock) : link_(hid, clock) {
+    link_.setLog(&linkLog_);
+}
 
 LinkStatus CassetteSession::failed(LinkStatus status) {
     if (status == LinkStatus::NoDevice || status == LinkStatus::LinkFailure) {

@@ -111,6 +111,9 @@ class CassetteSession {
     CassetteSession(HidBackend& hid, LinkClock& clock);
 
     Uusb& link() { return link_; }
+    const Uusb& link() const { return link_; }
+    // Every exchange of this session's link, the last ones kept.
+    LinkLog& linkLog() { return linkLog_; }
     Buffers& buffers() { return buffers_; }
 
     // --- The link ------------------------------------------------------------------------------
@@ -203,6 +206,7 @@ class CassetteSession {
                                   CommandReporter& reporter, std::optional<WriteCheck>& check);
 
     Buffers buffers_;
+    LinkLog linkLog_;
     Uusb link_;
     LinkMonitor monitor_;
 };

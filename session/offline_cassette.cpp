@@ -55,6 +55,7 @@ std::vector<HidDeviceInfo> ImageFileAdapter::enumerate(std::uint16_t vendorId,
 
 HidHandle ImageFileAdapter::open(const std::string& path) {
     if (!loaded_ || path != kAdapterPath) {
+        lastError_ = {0, "no such device: " + path};
         return kNoHidHandle;
     }
     const HidHandle handle = nextHandle_++;
@@ -65,6 +66,7 @@ HidHandle ImageFileAdapter::open(const std::string& path) {
 bool ImageFileAdapter::sendFeatureReport(HidHandle handle, const std::uint8_t* report,
                                          std::size_t length) {
     if (!handles_.contains(handle) || !AdapterProtocol::wellFormed(report, length)) {
+        lastError_ = {0, badReport(handle)};
         return false;
     }
     adapter_.receive(report);
@@ -74,10 +76,16 @@ bool ImageFileAdapter::sendFeatureReport(HidHandle handle, const std::uint8_t* r
 bool ImageFileAdapter::getFeatureReport(HidHandle handle, std::uint8_t* report,
                                         std::size_t length) {
     if (!handles_.contains(handle) || !AdapterProtocol::wellFormed(report, length)) {
+        lastError_ = {0, badReport(handle)};
         return false;
     }
     adapter_.answer(report);
     return true;
+}
+
+std::string ImageFileAdapter::badReport(HidHandle handle) const {
+    return handles_.contains(handle) ? "not a 65-byte report with report ID 0"
+                                     : "the device is not open";
 }
 
 void ImageFileAdapter::close(HidHandle handle) {

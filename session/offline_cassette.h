@@ -35,8 +35,11 @@ class ImageFileAdapter final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override;
+    HidError lastError() const override { return lastError_; }
 
   private:
+    std::string badReport(HidHandle handle) const;
+
     // The image's blocks as the cassette; a commit that completes a zone or the catalog writes the
     // file.
     class FileCassette final : public CassetteBlocks {
@@ -55,6 +58,7 @@ class ImageFileAdapter final : public HidBackend {
     bool loaded_ = false;
     std::set<HidHandle> handles_;
     HidHandle nextHandle_ = 1;
+    HidError lastError_;
 };
 
 }  // namespace zmu

@@ -90,9 +90,14 @@ bool ScriptedDialogs::runSaveDialog(QWidget*, FileDialogState& state) {
     return answer.accept;
 }
 
-void ScriptedDialogs::showMessage(QWidget*, MessageKind kind, const QString& caption,
+void ScriptedDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                                   const QString& text) {
-    const MessageCall call{kind, caption, text};
+    showMessageWithDetails(parent, kind, caption, text, QString());
+}
+
+void ScriptedDialogs::showMessageWithDetails(QWidget*, MessageKind kind, const QString& caption,
+                                             const QString& text, const QString& details) {
+    const MessageCall call{kind, caption, text, details};
     if (onMessage) {
         onMessage(call);
     }

@@ -22,6 +22,7 @@ class ScriptedDialogs final : public Dialogs {
         MessageKind kind;
         QString caption;
         QString text;
+        QString details = {};  // the box's details, for a message that has them
     };
     struct QuestionCall {
         QString caption;
@@ -70,6 +71,8 @@ class ScriptedDialogs final : public Dialogs {
     bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
+    void showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,
+                                const QString& text, const QString& details) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;

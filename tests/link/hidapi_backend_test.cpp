@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "link/Uusb.h"
@@ -124,6 +125,31 @@ TEST(HidapiBackend, UnloadingTheLibraryKeepsNoMemory) {
     }
     // The error text alone is over 200 bytes: 200 leaks would show as 40 kB or more.
     EXPECT_LE(mallinfo2().uordblks, heap + 16384);
+}
+
+}  // namespace
+}  // namespace zmu::test
+
+namespace zmu::test {
+namespace {
+
+TEST(HidapiBackendReason, LibraryThatCannotBeLoadedSaysWhy) {
+    auto backend = makeHidapiBackend("libzmu-no-such-hidapi.so.0");
+    EXPECT_FALSE(backend->load().moduleLoaded);
+    EXPECT_NE(backend->lastError().text.find("libzmu-no-such-hidapi.so.0"), std::string::npos)
+        << backend->lastError().text;
+}
+
+TEST(HidapiBackendReason, PathThatCannotBeOpenedGivesTheSystemsReason) {
+    if (!hidapiInstalled()) {
+        GTEST_SKIP() << kPlatformHidLibraryName << " is not installed";
+    }
+    auto backend = makeHidapiBackend();
+    ASSERT_TRUE(backend->load().allBound);
+    EXPECT_EQ(backend->open("/nonexistent/hidraw99"), kNoHidHandle);
+    const HidError error = backend->lastError();
+    EXPECT_EQ(error.code, ENOENT) << error.text;
+    EXPECT_FALSE(error.text.empty());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class WireRecorder final : public HidBackend {
                            std::size_t length) override;
     bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override;
     void close(HidHandle handle) override { target_.close(handle); }
+    HidError lastError() const override { return target_.lastError(); }
 
     // The outgoing reports only, in order.
     std::vector<Uusb::Report> sent() const;

@@ -58,4 +58,9 @@ expect "out" dump a.zmu ""
 expect "notes.txt" check n
 expect "read restore" device re
 expect "--yes" device format --y
+expect "save selftest status" device s
+expect "--link-log" device selftest --l
+expect "--write-test" device selftest --w
+expect "105" device selftest --write-test 105
+expect "B.ZMU a.zmu notes.txt out" device read 101 --link-log ""
 exit $failed

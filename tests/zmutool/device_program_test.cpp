@@ -472,3 +472,79 @@ TEST_F(DeviceProgram, ASecondUserOfTheAdapterIsRefusedWithTheHolderNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure at each kind of exchange: the error line stays as it was, the system's reason follows
+// it, and the link log written for the command holds the failed report with the same reason.
+TEST_F(DeviceProgram, LinkFailureGivesTheSystemsReasonInTheMessageAndTheLinkLog) {
+    struct Case {
+        const char* fault;
+        const char* step;
+    };
+    for (const Case& c : {
+             Case{"fail-send:1", "sending command 5 (status request"},
+             Case{"fail-receive:1", "receiving the reply to command 5 (status request"},
+             Case{"fail-send:3", "sending command 4 (fetch block, parameter 0"},
+             Case{"fail-send:4", "sending command 2 (return chunk, parameter 0"},
+             Case{"fail-receive:3", "receiving the reply to command 2 (return chunk, parameter 0"},
+             Case{"unplug-at-exchange:6", "No such device"},
+         }) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(onDemo("device read 101 --link-log " + file("link.log"), c.fault), 6);
+        const std::string err = read("stderr");
+        EXPECT_NE(err.find("the link to the adapter failed (status 255)"), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("zmutool: the link's reason: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.step), std::string::npos) << err;
+        const std::string log = read("link.log");
+        EXPECT_NE(log.find("Link log of zmutool device read"), std::string::npos);
+        EXPECT_NE(log.find("Adapter:  emulated:adapter (USB 0483:5711)"), std::string::npos);
+        EXPECT_NE(log.find(" FAILED "), std::string::npos);
+        EXPECT_NE(log.find(c.step), std::string::npos);
+        EXPECT_NE(log.find("(emulated"), std::string::npos);
+    }
+}
+
+TEST_F(DeviceProgram, WriteErrorSaysWhichBlockTheAdapterRefused) {
+    demoImage("cassette.zmu");
+    write("VAL12.TXT", kProgramText);
+    EXPECT_EQ(
+        onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT"), "fail-write-at-block:103"),
+        5);
+    EXPECT_NE(read("stderr").find("after committing block 103 the status byte 0x05 says the "
+                                  "write failed"),
+              std::string::npos)
+        << read("stderr");
+}
+
+TEST_F(DeviceProgram, SuccessfulCommandWritesTheLogAndNoReason) {
+    EXPECT_EQ(onDemo("device status --link-log " + file("link.log")), 0);
+    EXPECT_EQ(read("stderr"), "");
+    EXPECT_NE(read("link.log").find("status request -> status 0"), std::string::npos);
+}
+
+TEST_F(DeviceProgram, SelftestReportsAndExitsZeroOrOne) {
+    EXPECT_EQ(onDemo("device selftest"), 0) << read("stderr");
+    EXPECT_NE(read("stdout").find("Result:  PASSED"), std::string::npos) << read("stdout");
+    EXPECT_NE(read("stdout").find("zone read (16 blocks)"), std::string::npos);
+
+    // Block 52 is in zone 103: its second read differs from the first.
+    EXPECT_EQ(onDemo("device selftest", "misread-block-twice:52"), 1);
+    EXPECT_NE(read("stdout").find("zone 103 read twice differently"), std::string::npos)
+        << read("stdout");
+
+    EXPECT_EQ(onDemo("device selftest", "unplugged"), 1);
+    EXPECT_EQ(onDemo("device selftest --write-test 999"), 2);
+}
+
+TEST_F(DeviceProgram, SelftestWriteTestLeavesTheCassetteAsItWas) {
+    demoImage("cassette.zmu");
+    const std::string before = read("cassette.zmu");
+    // The demo cassette's last zone is empty.
+    EXPECT_EQ(onImage("cassette.zmu", "device selftest --write-test 180"), 0) << read("stdout");
+    EXPECT_NE(read("stdout").find("Write test: zone 180, passed"), std::string::npos);
+    EXPECT_EQ(read("cassette.zmu"), before);
+}
+
+}  // namespace

@@ -26,7 +26,7 @@ int runDeviceStatus(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(nullptr);
-    DeviceConnection device("zmutool device status");
+    DeviceConnection device("zmutool device status", *parsed);
     exitCode = device.open(io, CassetteNeed::AdapterOnly, reporter);
     if (exitCode == kExitOk) {
         const bool ready = device.linkStatus() == LinkStatus::Ok;
@@ -58,7 +58,7 @@ int runDeviceList(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device list");
+    DeviceConnection device("zmutool device list", *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -110,7 +110,7 @@ int runDevice(const Args& args, Io io) {
     static const std::map<std::string, Command> commands{
         {"status", runDeviceStatus}, {"list", runDeviceList}, {"read", runDeviceRead},
         {"write", runDeviceWrite},   {"save", runDeviceSave}, {"restore", runDeviceRestore},
-        {"format", runDeviceFormat}, {"diff", runDeviceDiff},
+        {"format", runDeviceFormat}, {"diff", runDeviceDiff}, {"selftest", runDeviceSelftest},
     };
     const auto found = commands.find(args[0]);
     if (found == commands.end()) {

@@ -65,7 +65,7 @@ int runDeviceSave(const Args& args, Io io) {
                           "cassette was read; standard output ('-') cannot wait for that");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device save");
+    DeviceConnection device("zmutool device save", *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -162,7 +162,7 @@ int runDeviceRestore(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device restore");
+    DeviceConnection device("zmutool device restore", *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -185,7 +185,7 @@ int runDeviceFormat(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device format");
+    DeviceConnection device("zmutool device format", *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);

@@ -38,7 +38,7 @@ int runDeviceRead(const Args& args, Io io) {
         outputPath = parsed->value("--output");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device read");
+    DeviceConnection device("zmutool device read", *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -85,7 +85,7 @@ int runDeviceWrite(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device write");
+    DeviceConnection device("zmutool device write", *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);

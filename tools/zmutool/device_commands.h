@@ -12,5 +12,6 @@ int runDeviceSave(const Args& args, Io io);
 int runDeviceRestore(const Args& args, Io io);
 int runDeviceFormat(const Args& args, Io io);
 int runDeviceDiff(const Args& args, Io io);
+int runDeviceSelftest(const Args& args, Io io);
 
 }  // namespace zmu::tool

@@ -5,6 +5,7 @@
 
 #include "link/platform_hid_backend.h"
 #include "tools/zmutool/exit_codes.h"
+#include "tools/zmutool/files.h"
 
 namespace zmu::tool {
 
@@ -40,7 +41,12 @@ std::string linkStatusText(LinkStatus status) {
     return "the link to the adapter failed" + code;
 }
 
-DeviceConnection::DeviceConnection(const std::string& holder) {
+DeviceConnection::DeviceConnection(const std::string& holder, const ParsedArguments& parsed)
+    : DeviceConnection(holder) {
+    linkLogPath_ = parsed.value("--link-log");
+}
+
+DeviceConnection::DeviceConnection(const std::string& holder) : holder_(holder) {
     std::unique_ptr<HidBackend> inner;
     if (std::optional<std::unique_ptr<EmulatedAdapter>> emulated =
             EmulatedAdapter::fromEnvironment(setupProblem_)) {
@@ -101,7 +107,24 @@ int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) 
     return reportError(io, exitCodeFor(status_), "", linkStatusText(status_));
 }
 
+bool DeviceConnection::writeLinkLog(Io io) {
+    if (!linkLogPath_ || !controller_) {
+        return true;
+    }
+    return writeOutputFile(*linkLogPath_,
+                           controller_->linkLogText(holder_, kPlatformHidLibraryName), io);
+}
+
 int DeviceConnection::finish(Io io, int exitCode) {
+    if (exitCode != kExitOk && controller_) {
+        const std::string reason = controller_->lastLinkReason();
+        if (!reason.empty()) {
+            reportError(io, 0, "", "the link's reason: " + reason);
+        }
+    }
+    if (!writeLinkLog(io) && exitCode == kExitOk) {
+        exitCode = kExitUsageOrFile;
+    }
     std::string problem;
     if (emulated_ && !emulated_->keepChanges(problem)) {
         reportError(io, kExitUsageOrFile, "", problem);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/clock.h"
 #include "link/status.h"
 #include "session/adapter_locking_backend.h"
 #include "session/cassette_controller.h"
+#include "tools/zmutool/arguments.h"
 #include "tools/zmutool/emulated_adapter.h"
 #include "tools/zmutool/io.h"
 
@@ -31,6 +33,9 @@ class DeviceConnection {
   public:
     // holder names the command in the adapter lock ("zmutool device save").
     explicit DeviceConnection(const std::string& holder);
+    // The same for a command given these options: --link-log FILE has the link log written to FILE
+    // when the command ends.
+    DeviceConnection(const std::string& holder, const ParsedArguments& parsed);
     ~DeviceConnection();
     DeviceConnection(const DeviceConnection&) = delete;
     DeviceConnection& operator=(const DeviceConnection&) = delete;
@@ -42,10 +47,16 @@ class DeviceConnection {
     CassetteController& controller() { return *controller_; }
 
     // The command's exit status, once the emulated cassette's changes are kept (an error line and
-    // a file error's status when they could not be).
+    // a file error's status when they could not be). A command that failed on the link has the
+    // system's reason said after its error line; the link log is written when it was asked for.
     int finish(Io io, int exitCode);
 
   private:
+    // Writes the link log to the file asked for: false after an error line.
+    bool writeLinkLog(Io io);
+
+    std::string holder_;
+    std::optional<std::string> linkLogPath_;
     std::string setupProblem_;
     std::unique_ptr<EmulatedAdapter> emulated_;
     std::unique_ptr<AdapterLockingBackend> backend_;

@@ -22,9 +22,16 @@ Commands:
   restore IMAGE --yes      the whole cassette from an image file
   format --yes             empty every zone and the catalog
   diff IMAGE               what differs between the cassette and an image file
+  selftest [--write-test ZONE]
+                           test the adapter and the cassette; a report to send
 
 write, restore and format read back what they wrote and fail (exit 5) when it
 reads back otherwise; --no-verify skips the read-back.
+
+Every device command takes --link-log FILE: the reports exchanged with the
+adapter, with their times and the reasons of failures, are written to FILE
+when the command ends (FILE is replaced only once the log is complete). When
+the link fails, the system's reason follows the error line.
 
 One program at a time has the adapter: while the window (zmu) or another
 zmutool has it, a device command is refused with who holds it (exit 7).
@@ -127,6 +134,28 @@ cannot be read, and the adapter's exit statuses (3 to 7) when the cassette
 cannot be read.
 )";
 
+constexpr std::string_view kSelftestHelp =
+    R"(Usage: zmutool device selftest [--write-test ZONE] [--link-log FILE] [-q]
+
+Tests the adapter and the cassette without writing anything: reads the status,
+the catalog twice and every zone twice and compares the two reads, checks every
+zone's checksum, and prints a report: for each kind of exchange the count, the
+reports exchanged, the busy polls and the shortest, median and longest time,
+the whole test's time, and what it found (reads that differ, a checksum
+mismatch, a status byte the adapter should not give, a failed exchange with
+the system's reason). A read that fails on the link is made once more.
+
+--write-test ZONE also writes a test pattern into the zone, which must be
+empty (no program, no name), reads it back, and puts the zone back as it was,
+read back too.
+
+Send the report, and the log that --link-log FILE writes, when the adapter
+misbehaves.
+
+Exit status 0 when the test passed, 1 when it found something or could not
+run, 2 for a usage error.
+)";
+
 }  // namespace
 
 std::string_view deviceCommandHelp(std::string_view command) {
@@ -135,7 +164,7 @@ std::string_view deviceCommandHelp(std::string_view command) {
         {"device list", kListHelp},       {"device read", kReadHelp},
         {"device write", kWriteHelp},     {"device save", kSaveHelp},
         {"device restore", kRestoreHelp}, {"device format", kFormatHelp},
-        {"device diff", kDiffHelp},
+        {"device diff", kDiffHelp},       {"device selftest", kSelftestHelp},
     };
     const auto found = texts.find(command);
     return found == texts.end() ? std::string_view() : found->second;

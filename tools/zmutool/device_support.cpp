@@ -12,6 +12,7 @@ namespace zmu::tool {
 
 OptionSpec deviceOptions(OptionSpec own) {
     own.flags.insert({"-q", "--quiet"});
+    own.withValue.insert("--link-log");
     return own;
 }
 

@@ -14,7 +14,7 @@
 
 namespace zmu::tool {
 
-// The options every device command takes (-q, --quiet), with the command's own.
+// The options every device command takes (-q, --quiet, --link-log FILE), with the command's own.
 OptionSpec deviceOptions(OptionSpec own);
 // The options of the commands that write the cassette (write, restore, format): an option that
 // changes how the cassette is written is added here once for all three.

@@ -116,10 +116,18 @@ bool EmulatedAdapter::armFault(const std::string& fault, std::string& problem) {
                 std::cin.ignore(std::numeric_limits<std::streamsize>::max());
             }
         });
+    } else if (const std::optional<int> send = numberAfter(fault, "fail-send")) {
+        adapter.failSendNumber(*send);
+    } else if (const std::optional<int> receive = numberAfter(fault, "fail-receive")) {
+        adapter.failReceiveNumber(*receive);
+    } else if (const std::optional<int> misread = numberAfter(fault, "misread-block-twice")) {
+        // The second fetch of the block reads it otherwise than the first.
+        adapter.corruptFetch(static_cast<std::uint16_t>(*misread), 2);
     } else {
         problem = std::string(kEmulatedFaultVariable) + ": '" + fault +
                   "' is none of unplugged, no-cassette, unplug-at-exchange:N, "
-                  "fail-write-at-block:N, wrong-byte-at-block:N, pause-at-exchange:N";
+                  "fail-write-at-block:N, wrong-byte-at-block:N, pause-at-exchange:N, "
+                  "fail-send:N, fail-receive:N, misread-block-twice:N";
         return false;
     }
     return true;

@@ -13,6 +13,9 @@
 //   pause-at-exchange:N      the adapter stops at the N-th exchange, says so on standard error,
 //                            and goes on once standard input ends: meanwhile the command holds
 //                            the adapter lock, for a test or a demonstration of another program
+//   fail-send:N              the N-th report sent fails, with the system's reason
+//   fail-receive:N           the N-th report received fails, with the system's reason
+//   misread-block-twice:N    the second fetch of block N reads one byte of it wrong
 // The link's pause after every transfer is real, as with the adapter.
 #pragma once
 
