@@ -19,6 +19,7 @@
 #include "session/adapter_locking_backend.h"
 #include "session/cassette_controller.h"
 #include "session/demo_cassette.h"
+#include "tests/session/scripted_zone_write.h"
 #include "tests/session/session_rig.h"
 #include "tests/support/case_name.h"
 
@@ -69,15 +70,6 @@ struct LockedControllerRig {
     SteppingLinkClock clock;
     CassetteController controller{backend, clock};
     TextAreaModel text;
-};
-
-// Takes the name offered and says yes to the overwrite.
-class AcceptingPrompt final : public ZoneNamePrompt {
-  public:
-    bool confirmOverwrite(const ZoneOverwrite&) override { return true; }
-    std::optional<std::string> askName(const std::string& offered) override { return offered; }
-    void refuseName(const std::string&) override {}
-    void nameShortened(const std::string&) override {}
 };
 
 TEST(AdapterLockingBackend, UsesNestAndTheLastToEndLetsTheAdapterGo) {
@@ -231,8 +223,8 @@ void readZone(CassetteController& controller, TextAreaModel& text) {
     controller.readZone(DecodeView::AllFrames, text);
 }
 void writeZone(CassetteController& controller, TextAreaModel& text) {
-    AcceptingPrompt prompt;
-    controller.writeZone(samplePrograms().front().lines, prompt, text);
+    ScriptedSurface surface;
+    writeZoneAnswering(controller, samplePrograms().front().lines, surface, text);
 }
 void format(CassetteController& controller, TextAreaModel& text) {
     controller.formatCassette(text);
@@ -269,8 +261,9 @@ TEST(ControllerUse,
     // The other program may change the cassette: a catalog write must read the names first.
     EXPECT_FALSE(rig.controller.namesKnown());
     EXPECT_EQ(rig.controller.readZone(DecodeView::AllFrames, rig.text), LinkStatus::NoDevice);
-    AcceptingPrompt prompt;
-    EXPECT_EQ(rig.controller.writeZone(samplePrograms().front().lines, prompt, rig.text).status,
+    ScriptedSurface surface;
+    EXPECT_EQ(writeZoneAnswering(rig.controller, samplePrograms().front().lines, surface, rig.text)
+                  .status,
               LinkStatus::NoDevice);
     EXPECT_EQ(rig.adapter.exchangeCount(), 0);
 
