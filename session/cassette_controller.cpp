@@ -159,6 +159,21 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
 
 // --- Commands ------------------------------------------------------------------------------------
 
+AdapterOpen CassetteController::openAdapter() {
+    const Running running(running_);
+    AdapterOpen opened;
+    opened.libraryLoaded = session_.LoadHidLibrary() == LinkStatus::Ok;
+    if (!opened.libraryLoaded) {
+        return opened;
+    }
+    opened.adapterFound = session_.link().FindDevice() == LinkStatus::Ok;
+    if (opened.adapterFound) {
+        opened.status = session_.queryStatus();
+        changed();
+    }
+    return opened;
+}
+
 LinkTick CassetteController::tick() {
     const Running running(running_);
     const LinkTick tick = session_.tick();

@@ -44,6 +44,16 @@ struct ZoneWriteResult {
     std::optional<ZoneVerify> verify;
 };
 
+// How far opening the adapter got: the HID library bound, the adapter found and opened, and the
+// answer to the status request once it was.
+struct AdapterOpen {
+    bool libraryLoaded = false;
+    bool adapterFound = false;
+    LinkStatus status = LinkStatus::NoDevice;
+
+    bool cassetteReady() const { return adapterFound && status == LinkStatus::Ok; }
+};
+
 // What each zone holds, as last read or written whole.
 using ZoneStates = std::array<ZoneState, kZoneCount>;
 ZoneStates zoneStatesOf(const CassetteImage& image);
@@ -114,6 +124,9 @@ class CassetteController {
     std::string offeredTextFileName() const;
 
     // --- Commands -----------------------------------------------------------------------------
+    // For a command that runs once and ends (zmutool): binds the HID library, finds and opens
+    // the adapter and asks its status, as the monitor's first ticks would.
+    AdapterOpen openAdapter();
     // One tick of the link monitor. When it reports the cassette just become ready, the caller
     // reads the catalog (readCatalog) to learn the names.
     LinkTick tick();
