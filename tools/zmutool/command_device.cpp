@@ -26,7 +26,7 @@ int runDeviceStatus(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(nullptr);
-    DeviceConnection device("zmutool device status");
+    DeviceConnection device("zmutool device status", io);
     exitCode = device.open(io, CassetteNeed::AdapterOnly, reporter);
     if (exitCode == kExitOk) {
         const bool ready = device.linkStatus() == LinkStatus::Ok;
@@ -35,7 +35,7 @@ int runDeviceStatus(const Args& args, Io io) {
     } else if (exitCode == kExitNoAdapter) {
         io.out << "adapter: not found\n";
     }
-    return device.finish(io, exitCode);
+    return exitCode;
 }
 
 // The zone's state as read from the cassette now; nullopt after a failed read, with its status.
@@ -58,10 +58,10 @@ int runDeviceList(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device list");
+    DeviceConnection device("zmutool device list", io);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     const ZoneNames names = device.controller().names();
     const bool withStates = parsed->has("--states");
@@ -82,7 +82,7 @@ int runDeviceList(const Args& args, Io io) {
                 reportError(
                     io, 0, "",
                     "zone " + labelOfZone(zone) + " cannot be read: " + linkStatusText(status));
-                return device.finish(io, exitCodeFor(status));
+                return exitCodeFor(status);
             }
             mismatch = mismatch || *state == ZoneState::ChecksumMismatch;
             line += '\t' + std::string(zoneStateText(*state));
@@ -93,7 +93,7 @@ int runDeviceList(const Args& args, Io io) {
     for (const std::string& line : lines) {
         io.out << line << '\n';
     }
-    return device.finish(io, mismatch ? kExitDataFault : kExitOk);
+    return mismatch ? kExitDataFault : kExitOk;
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ int runDeviceSave(const Args& args, Io io) {
                           "cassette was read; standard output ('-') cannot wait for that");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device save");
+    DeviceConnection device("zmutool device save", io);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     NamesUnknown namesFailure;
     const std::optional<CassetteSave> save =
@@ -81,7 +81,7 @@ int runDeviceSave(const Args& args, Io io) {
         reportError(io, 0, "",
                     "the catalog cannot be read: " + linkStatusText(namesFailure.status) +
                         "; nothing was saved");
-        return device.finish(io, exitCodeFor(namesFailure.status));
+        return exitCodeFor(namesFailure.status);
     }
     if (save->status != LinkStatus::Ok) {
         std::string message = "the save stopped after " + std::to_string(save->zonesRead) +
@@ -91,11 +91,11 @@ int runDeviceSave(const Args& args, Io io) {
             message += "; the zones read are in " + save->partialPath;
         }
         reportError(io, 0, imagePath, message);
-        return device.finish(io, exitCodeFor(save->status));
+        return exitCodeFor(save->status);
     }
     switch (save->file) {
         case FileOutcome::Done:
-            return device.finish(io, kExitOk);
+            return kExitOk;
         case FileOutcome::Refused:
             reportError(io, 0, imagePath, save->problem + "; nothing was saved");
             break;
@@ -107,7 +107,7 @@ int runDeviceSave(const Args& args, Io io) {
             reportError(io, 0, imagePath, "cannot be written; left as it was");
             break;
     }
-    return device.finish(io, kExitUsageOrFile);
+    return kExitUsageOrFile;
 }
 
 namespace {
@@ -145,10 +145,10 @@ int runDeviceRestore(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device restore");
+    DeviceConnection device("zmutool device restore", io);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
     const CassetteRestore restore = device.controller().restoreCassette(*read.image, reporter);
@@ -162,9 +162,9 @@ int runDeviceRestore(const Args& args, Io io) {
     if (restore.status == LinkStatus::Ok && restore.check && !restore.check->clean()) {
         reportError(io, 0, "",
                     "the cassette reads back otherwise than the image: " + verifyLine(reporter));
-        return device.finish(io, kExitWriteError);
+        return kExitWriteError;
     }
-    return device.finish(io, exitCodeFor(restore.status));
+    return exitCodeFor(restore.status);
 }
 
 int runDeviceFormat(const Args& args, Io io) {
@@ -179,10 +179,10 @@ int runDeviceFormat(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device format");
+    DeviceConnection device("zmutool device format", io);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
     const CassetteFormat format = device.controller().formatCassette(reporter);
@@ -195,9 +195,9 @@ int runDeviceFormat(const Args& args, Io io) {
     if (format.status == LinkStatus::Ok && format.check && !format.check->clean()) {
         reportError(io, 0, "",
                     "the cassette reads back otherwise than formatted: " + verifyLine(reporter));
-        return device.finish(io, kExitWriteError);
+        return kExitWriteError;
     }
-    return device.finish(io, exitCodeFor(format.status));
+    return exitCodeFor(format.status);
 }
 
 }  // namespace zmu::tool

@@ -18,16 +18,16 @@ int runDeviceDiff(const Args& args, Io io) {
     }
     const std::string& imagePath = parsed->positional[0];
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device diff");
+    DeviceConnection device("zmutool device diff", io);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     const ImageCompare compared = device.controller().compareWithImage(imagePath, reporter);
     reporter.endBar();
     if (!compared.read.image) {
         reportError(io, 0, imagePath, compared.read.reason);
-        return device.finish(io, kExitUsageOrFile);
+        return kExitUsageOrFile;
     }
     if (!compared.compare || compared.compare->status != LinkStatus::Ok) {
         const LinkStatus status =
@@ -35,10 +35,10 @@ int runDeviceDiff(const Args& args, Io io) {
         reportError(io, 0, "",
                     "the cassette could not be read whole: " + linkStatusText(status) +
                         "; nothing was compared");
-        return device.finish(io, exitCodeFor(status));
+        return exitCodeFor(status);
     }
-    return device.finish(io, reportCassetteDiff(*compared.read.image, imagePath,
-                                                *compared.compare->cassette, "cassette", io));
+    return reportCassetteDiff(*compared.read.image, imagePath, *compared.compare->cassette,
+                              "cassette", io);
 }
 
 }  // namespace zmu::tool

@@ -37,10 +37,10 @@ int runDeviceRead(const Args& args, Io io) {
         outputPath = parsed->value("--output");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device read");
+    DeviceConnection device("zmutool device read", io);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     device.controller().selectZone(*zone);
     const DecodeView view =
@@ -50,15 +50,14 @@ int runDeviceRead(const Args& args, Io io) {
     if (status != LinkStatus::Ok) {
         reportError(io, 0, "",
                     "zone " + labelOfZone(*zone) + " cannot be read: " + linkStatusText(status));
-        return device.finish(io, exitCodeFor(status));
+        return exitCodeFor(status);
     }
     const std::string text = joinTextLines(reporter.lines());
     if (outputPath && *outputPath != "-") {
-        return device.finish(io,
-                             writeOutputFile(*outputPath, text, io) ? kExitOk : kExitUsageOrFile);
+        return writeOutputFile(*outputPath, text, io) ? kExitOk : kExitUsageOrFile;
     }
     io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return device.finish(io, kExitOk);
+    return kExitOk;
 }
 
 int runDeviceWrite(const Args& args, Io io) {
@@ -84,14 +83,13 @@ int runDeviceWrite(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device write");
+    DeviceConnection device("zmutool device write", io);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
-        return device.finish(io, exitCode);
+        return exitCode;
     }
     device.controller().setZoneWriteReadBack(readBackOf(*parsed));
-    return device.finish(io, writeZoneText(device.controller(), reporter,
-                                           {*zone, textPath, *text, *name, force}, io));
+    return writeZoneText(device.controller(), reporter, {*zone, textPath, *text, *name, force}, io);
 }
 
 }  // namespace zmu::tool

@@ -38,19 +38,43 @@ std::string linkStatusText(LinkStatus status) {
     return "the link to the adapter failed" + code;
 }
 
-DeviceConnection::DeviceConnection(const std::string& holder) {
-    std::unique_ptr<HidBackend> inner;
-    if (std::optional<std::unique_ptr<EmulatedAdapter>> emulated =
-            EmulatedAdapter::fromEnvironment(setupProblem_)) {
-        emulated_ = std::move(*emulated);
-        if (emulated_) {
-            inner = emulated_->takeBackend();
-        }
-    } else {
-        inner = makePlatformHidBackend();
+namespace {
+
+// The program's adapter lent to the adapter lock for one command; the program keeps owning it.
+class LentBackend final : public HidBackend {
+  public:
+    explicit LentBackend(HidBackend& owner) : owner_(owner) {}
+    HidLibraryBinding load() override { return owner_.load(); }
+    bool moduleLoaded() const override { return owner_.moduleLoaded(); }
+    std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
+        return owner_.enumerate(vendorId, productId);
     }
-    if (inner) {
-        backend_ = std::make_unique<AdapterLockingBackend>(std::move(inner), holder);
+    HidHandle open(const std::string& path) override { return owner_.open(path); }
+    bool sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                           std::size_t length) override {
+        return owner_.sendFeatureReport(handle, report, length);
+    }
+    bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override {
+        return owner_.getFeatureReport(handle, report, length);
+    }
+    void close(HidHandle handle) override { owner_.close(handle); }
+
+  private:
+    HidBackend& owner_;
+};
+
+}  // namespace
+
+DeviceConnection::DeviceConnection(const std::string& holder, Io io) {
+    HidBackend* adapter = nullptr;
+    if (io.adapter && *io.adapter) {
+        adapter = (*io.adapter)(setupProblem_);
+    } else {
+        setupProblem_ = "no adapter can be reached from here";
+    }
+    if (adapter) {
+        backend_ = std::make_unique<AdapterLockingBackend>(std::make_unique<LentBackend>(*adapter),
+                                                           holder);
         controller_ = std::make_unique<CassetteController>(*backend_, clock_);
     }
 }
@@ -65,20 +89,20 @@ int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) 
     if (!controller_) {
         return reportError(io, kExitUsageOrFile, "", setupProblem_);
     }
-    CassetteSession& session = controller_->session();
-    if (session.LoadHidLibrary() != LinkStatus::Ok) {
+    const AdapterOpen opened = controller_->openAdapter();
+    if (!opened.libraryLoaded) {
         return reportError(io, kExitNoAdapter, "",
                            std::string("no adapter: the HID library ") + kPlatformHidLibraryName +
                                " cannot be loaded");
     }
-    if (session.link().FindDevice() != LinkStatus::Ok) {
+    if (!opened.adapterFound) {
         if (!backend_->refusal().empty()) {
             return reportError(io, kExitAdapterInUse, "", "the adapter " + backend_->refusal());
         }
         return reportError(io, kExitNoAdapter, "",
                            "no adapter (USB 0483:5711) is plugged in, or it cannot be opened");
     }
-    status_ = session.link().QueryStatus();
+    status_ = opened.status;
     if (status_ == LinkStatus::Ok ||
         (status_ == LinkStatus::NoCassette && need == CassetteNeed::AdapterOnly)) {
         if (need == CassetteNeed::Names) {
@@ -91,15 +115,6 @@ int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) 
         return kExitOk;
     }
     return reportError(io, exitCodeFor(status_), "", linkStatusText(status_));
-}
-
-int DeviceConnection::finish(Io io, int exitCode) {
-    std::string problem;
-    if (emulated_ && !emulated_->keepChanges(problem)) {
-        reportError(io, kExitUsageOrFile, "", problem);
-        return exitCode == kExitOk ? kExitUsageOrFile : exitCode;
-    }
-    return exitCode;
 }
 
 }  // namespace zmu::tool

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The adapter as a device command reaches it: the platform's HID backend, or the emulator when
-// ZMU_EMULATED_ADAPTER says so (tools/zmutool/emulated_adapter.h), behind the adapter lock, with
-// the window's cassette controller on it. What the link's statuses mean to a script is here too.
+// The adapter as a device command reaches it: the one the program was given (the platform's, or
+// the emulator), behind the adapter lock, with the window's cassette controller on it. What the
+// link's statuses mean to a script is here too.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,6 @@
 #include "link/status.h"
 #include "session/adapter_locking_backend.h"
 #include "session/cassette_controller.h"
-#include "tools/zmutool/emulated_adapter.h"
 #include "tools/zmutool/io.h"
 
 namespace zmu::tool {
@@ -29,8 +28,9 @@ enum class CassetteNeed {
 
 class DeviceConnection {
   public:
-    // holder names the command in the adapter lock ("zmutool device save").
-    explicit DeviceConnection(const std::string& holder);
+    // holder names the command in the adapter lock ("zmutool device save"); the adapter is
+    // io's.
+    DeviceConnection(const std::string& holder, Io io);
     ~DeviceConnection();
     DeviceConnection(const DeviceConnection&) = delete;
     DeviceConnection& operator=(const DeviceConnection&) = delete;
@@ -41,13 +41,8 @@ class DeviceConnection {
     LinkStatus linkStatus() const { return status_; }
     CassetteController& controller() { return *controller_; }
 
-    // The command's exit status, once the emulated cassette's changes are kept (an error line and
-    // a file error's status when they could not be).
-    int finish(Io io, int exitCode);
-
   private:
     std::string setupProblem_;
-    std::unique_ptr<EmulatedAdapter> emulated_;
     std::unique_ptr<AdapterLockingBackend> backend_;
     SteadyLinkClock clock_;
     std::unique_ptr<CassetteController> controller_;
