@@ -6,10 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "codec/sentence_view_check.h"
-#include "codec/zone_decoder.h"
 #include "layout/memory_map.h"
 #include "session/report_lines.h"
+#include "session/zone_text.h"
 #include "storage/zone_image.h"
 
 namespace zmu {
@@ -73,15 +72,7 @@ LinkStatus CassetteSession::readZone(int zone, DecodeView view, CommandReporter&
         return failed(status);
     }
     reporter.clearText();
-    std::vector<std::string> lines = decodeZone(buffers_.run(), kZoneFrames, 0, view);
-    if (view == DecodeView::Sentences) {
-        // Said where the text is, so that writing it back warns too.
-        const std::vector<int> changed = framesSentenceViewChanges(buffers_.run(), kZoneFrames);
-        if (!changed.empty()) {
-            lines.insert(lines.begin() + 1, sentenceViewNote(changed));
-        }
-    }
-    reporter.appendLines(std::move(lines));
+    reporter.appendLines(zoneReadLines(buffers_.run(), view));
     return status;
 }
 
