@@ -185,6 +185,25 @@ LinkTick CassetteController::tick() {
     return tick;
 }
 
+LinkStatus CassetteController::readZoneStates(CommandReporter& reporter, int& failedZone) {
+    const Running running(running_);
+    ZoneStates states{};
+    CommandProgress progress(reporter, kZoneCount * kZoneBlocks);
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const LinkStatus status =
+            session_.link().ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
+                                       session_.buffers().transferBytes(), progress.forTransfer());
+        if (status != LinkStatus::Ok) {
+            failedZone = zone;
+            return status;
+        }
+        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(
+            std::span<const std::uint8_t>(session_.buffers().transferBytes(), kZoneImageBytes));
+    }
+    zoneStates_ = states;
+    return LinkStatus::Ok;
+}
+
 CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {
     const Running running(running_);
     const CatalogRead read = session_.ReadCatalog(reporter);

@@ -131,6 +131,9 @@ class CassetteController {
     // reads the catalog (readCatalog) to learn the names.
     LinkTick tick();
     CatalogRead readCatalog(CommandReporter& reporter);
+    // Reads every zone for what it holds (the zone list's states), and keeps that as zoneStates.
+    // Stops at the first zone that cannot be read: its status, the zone in failedZone.
+    LinkStatus readZoneStates(CommandReporter& reporter, int& failedZone);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
     // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
     // On the worker, nothing written: the report lines refused, the status request, the names

@@ -132,26 +132,30 @@ int runDeviceRestore(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
-    // The image is read and checked before the question and before the adapter is taken.
-    const ImageRead read = CassetteSession::readCassetteImage(imagePath);
-    if (!read.image) {
-        return reportError(io, kExitUsageOrFile, imagePath, read.reason);
+    // The image is read and reviewed by the controller, as for the window, before the question
+    // and before the adapter is taken.
+    DeviceConnection device("zmutool device restore", io);
+    DeviceReporter reporter(progressStream(*parsed, io));
+    if (!device.hasAdapter()) {
+        return device.open(io, CassetteNeed::Cassette, reporter);  // says why there is none
     }
-    warnAboutImage(imagePath, reviewCassetteImage(*read.image), io);
+    const RestorePlan plan = device.controller().planRestore(imagePath);
+    if (!plan.read.image) {
+        return reportError(io, kExitUsageOrFile, imagePath, plan.read.reason);
+    }
+    warnAboutImage(imagePath, plan.review, io);
     if (!overwriteAllowed(*parsed, "restore",
                           "Write every zone and the catalog of the cassette from " + imagePath +
                               "? What the cassette holds now is lost.",
                           io)) {
         return kExitUsageOrFile;
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device restore", io);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return exitCode;
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
-    const CassetteRestore restore = device.controller().restoreCassette(*read.image, reporter);
+    const CassetteRestore restore = device.controller().restoreCassette(*plan.read.image, reporter);
     reporter.endBar();
     if (restore.status != LinkStatus::Ok) {
         reportError(

@@ -38,6 +38,8 @@ class DeviceConnection {
     // Opens the adapter and checks for what the command needs: kExitOk, or the exit status after
     // an error line. The status of the link is in linkStatus() afterwards.
     int open(Io io, CassetteNeed need, CommandReporter& reporter);
+    // Whether the program has an adapter to reach at all; when not, open() says why.
+    bool hasAdapter() const { return controller_ != nullptr; }
     LinkStatus linkStatus() const { return status_; }
     CassetteController& controller() { return *controller_; }
 
