@@ -198,6 +198,22 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
 
 // --- Commands ------------------------------------------------------------------------------------
 
+AdapterOpen CassetteController::openAdapter() {
+    const Running running(running_);
+    const AdapterInUse adapter(*this);
+    AdapterOpen opened;
+    opened.libraryLoaded = session_.LoadHidLibrary() == LinkStatus::Ok;
+    if (!opened.libraryLoaded) {
+        return opened;
+    }
+    opened.adapterFound = session_.link().FindDevice() == LinkStatus::Ok;
+    if (opened.adapterFound) {
+        opened.status = session_.queryStatus();
+        changed();
+    }
+    return opened;
+}
+
 LinkTick CassetteController::tick() {
     const Running running(running_);
     const AdapterInUse adapter(*this);
@@ -211,6 +227,26 @@ LinkTick CassetteController::tick() {
         changed();
     }
     return tick;
+}
+
+LinkStatus CassetteController::readZoneStates(CommandReporter& reporter, int& failedZone) {
+    const Running running(running_);
+    const AdapterInUse adapter(*this);
+    ZoneStates states{};
+    CommandProgress progress(reporter, kZoneCount * kZoneBlocks);
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const LinkStatus status =
+            session_.link().ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
+                                       session_.buffers().transferBytes(), progress.forTransfer());
+        if (status != LinkStatus::Ok) {
+            failedZone = zone;
+            return status;
+        }
+        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(
+            std::span<const std::uint8_t>(session_.buffers().transferBytes(), kZoneImageBytes));
+    }
+    zoneStates_ = states;
+    return LinkStatus::Ok;
 }
 
 CatalogRead CassetteController::readCatalog(CommandReporter& reporter) {

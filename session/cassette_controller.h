@@ -47,6 +47,16 @@ struct ZoneWriteResult {
     std::optional<ZoneVerify> verify;
 };
 
+// How far opening the adapter got: the HID library bound, the adapter found and opened, and the
+// answer to the status request once it was.
+struct AdapterOpen {
+    bool libraryLoaded = false;
+    bool adapterFound = false;
+    LinkStatus status = LinkStatus::NoDevice;
+
+    bool cassetteReady() const { return adapterFound && status == LinkStatus::Ok; }
+};
+
 // What each zone holds, as last read or written whole.
 using ZoneStates = std::array<ZoneState, kZoneCount>;
 ZoneStates zoneStatesOf(const CassetteImage& image);
@@ -119,6 +129,9 @@ class CassetteController {
     std::string offeredTextFileName() const;
 
     // --- Commands -----------------------------------------------------------------------------
+    // For a command that runs once and ends (zmutool): binds the HID library, finds and opens
+    // the adapter and asks its status, as the monitor's first ticks would.
+    AdapterOpen openAdapter();
     // While another program holds the adapter lock, a tick finds no adapter and a command fails
     // as with none. Since the other program may change the cassette, the names are unknown from
     // then on, or from the first use after one by another program that came between two ticks,
@@ -128,6 +141,9 @@ class CassetteController {
     // reads the catalog (readCatalog) to learn the names.
     LinkTick tick();
     CatalogRead readCatalog(CommandReporter& reporter);
+    // Reads every zone for what it holds (the zone list's states), and keeps that as zoneStates.
+    // Stops at the first zone that cannot be read: its status, the zone in failedZone.
+    LinkStatus readZoneStates(CommandReporter& reporter, int& failedZone);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
     // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
     // On the worker, nothing written: the report lines refused, the status request, the names

@@ -35,6 +35,11 @@ class ImageFileStore {
     // Why the image opened read-only, as the end of a sentence ("the file is marked read-only").
     const std::string& readOnlyReason() const { return readOnlyReason_; }
 
+    // What the file holds after its data and one whole listing as the programs write it (notes,
+    // another image), kept after the listing at each flush unless dropped.
+    const std::string& trailer() const { return trailer_; }
+    void dropTrailer() { trailer_.clear(); }
+
     // Whether the image holds the block: the 16 blocks of each zone and the catalog's 10.
     static bool holdsBlock(int block);
     // The block as the image holds it; all zero for a block that it does not hold.

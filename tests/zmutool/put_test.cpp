@@ -186,7 +186,7 @@ TEST_F(PutCommand, TextWithWarningsIsRefusedWithoutForce) {
                   "zmutool: " + text +
                   ": has 3 warnings (1 space before a comment, 1 frame number already passed, 1 "
                   "words run together); " +
-                  path("c.zmu") + " left as it is (--force writes the zone all the same)\n");
+                  "zone 105 left as it was (--force writes the zone all the same)\n");
     EXPECT_EQ(readFile("c.zmu"), before);
 
     for (const char* force : {"--force", "-f"}) {

@@ -51,13 +51,14 @@ TEST_F(UnixConventions, DashIsStandardInputOrOutputWhereverAFileIsReadOrWritten)
     EXPECT_EQ(run("new -"), 0) << err();
     EXPECT_EQ(read("stdout"), read("c.zmu"));
 
-    // The program text from standard input; the zone then has no name unless --name gives one.
+    // The program text from standard input; without --name the zone gets its label and the date,
+    // as in the window, since it had no name.
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 105 -", "", " <" + q(file("p.txt"))), 0) << err();
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 106 - --name VAL12", "", " <" + q(file("p.txt"))),
               0)
         << err();
     const CassetteImage image = CassetteImage::fromFileBytes(read("c.zmu")).value();
-    EXPECT_EQ(image.names()[4], "");
+    EXPECT_EQ(image.names()[4].substr(0, 4), "105 ");
     EXPECT_EQ(image.names()[5], "VAL12");
 
     // The image from standard input, the text to standard output.

@@ -26,7 +26,7 @@ int runDeviceStatus(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(nullptr);
-    DeviceConnection device("zmutool device status", *parsed);
+    DeviceConnection device("zmutool device status", io, *parsed);
     exitCode = device.open(io, CassetteNeed::AdapterOnly, reporter);
     if (exitCode == kExitOk) {
         const bool ready = device.linkStatus() == LinkStatus::Ok;
@@ -38,18 +38,6 @@ int runDeviceStatus(const Args& args, Io io) {
     return device.finish(io, exitCode);
 }
 
-// The zone's state as read from the cassette now; nullopt after a failed read, with its status.
-std::optional<ZoneState> readZoneState(CassetteSession& session, int zone,
-                                       const BlockProgress& progress, LinkStatus& status) {
-    status = session.link().ReadBlocks(zoneFirstBlock(zone), kZoneBlocks,
-                                       session.buffers().transferBytes(), progress);
-    if (status != LinkStatus::Ok) {
-        return std::nullopt;
-    }
-    return zoneState(std::span<const std::uint16_t, kZoneImageWords>(
-        session.buffers().transfer().data(), kZoneImageWords));
-}
-
 int runDeviceList(const Args& args, Io io) {
     int exitCode = kExitOk;
     const auto parsed =
@@ -58,34 +46,36 @@ int runDeviceList(const Args& args, Io io) {
         return exitCode;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device list", *parsed);
+    DeviceConnection device("zmutool device list", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
-    const ZoneNames names = device.controller().names();
+    CassetteController& controller = device.controller();
     const bool withStates = parsed->has("--states");
+    if (withStates) {
+        int failedZone = 0;
+        const LinkStatus status = controller.readZoneStates(reporter, failedZone);
+        reporter.endBar();
+        if (status != LinkStatus::Ok) {
+            reportError(
+                io, 0, "",
+                "zone " + labelOfZone(failedZone) + " cannot be read: " + linkStatusText(status));
+            return device.finish(io, exitCodeFor(status));
+        }
+    }
+    const ZoneNames names = controller.names();
     std::vector<std::string> lines;
     bool mismatch = false;
-    CommandProgress progress(reporter, withStates ? kZoneCount * kZoneBlocks : 0);
     for (int zone = 0; zone < kZoneCount; ++zone) {
         // A name may hold any byte; a tab or a line end must not break the line.
         std::string line =
             labelOfZone(zone) + '\t' +
             cp1251::toUtf8(escapeControlCharacters(names[static_cast<std::size_t>(zone)]));
         if (withStates) {
-            LinkStatus status = LinkStatus::Ok;
-            const std::optional<ZoneState> state =
-                readZoneState(device.controller().session(), zone, progress.forTransfer(), status);
-            if (!state) {
-                reporter.endBar();
-                reportError(
-                    io, 0, "",
-                    "zone " + labelOfZone(zone) + " cannot be read: " + linkStatusText(status));
-                return device.finish(io, exitCodeFor(status));
-            }
-            mismatch = mismatch || *state == ZoneState::ChecksumMismatch;
-            line += '\t' + std::string(zoneStateText(*state));
+            const ZoneState state = controller.zoneStates()->at(static_cast<std::size_t>(zone));
+            mismatch = mismatch || state == ZoneState::ChecksumMismatch;
+            line += '\t' + std::string(zoneStateText(state));
         }
         lines.push_back(std::move(line));
     }

@@ -65,7 +65,7 @@ int runDeviceSave(const Args& args, Io io) {
                           "cassette was read; standard output ('-') cannot wait for that");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device save", *parsed);
+    DeviceConnection device("zmutool device save", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -149,26 +149,31 @@ int runDeviceRestore(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
-    // The image is read and checked before the question and before the adapter is taken.
-    const ImageRead read = CassetteSession::readCassetteImage(imagePath);
-    if (!read.image) {
-        return reportError(io, kExitUsageOrFile, imagePath, read.reason);
+    // The image is read and reviewed by the controller, as for the window, before the question
+    // and before the adapter is taken.
+    DeviceConnection device("zmutool device restore", io, *parsed);
+    DeviceReporter reporter(progressStream(*parsed, io));
+    if (!device.hasAdapter()) {
+        // says why there is none
+        return device.finish(io, device.open(io, CassetteNeed::Cassette, reporter));
     }
-    warnAboutImage(imagePath, reviewCassetteImage(*read.image), io);
+    const RestorePlan plan = device.controller().planRestore(imagePath);
+    if (!plan.read.image) {
+        return device.finish(io, reportError(io, kExitUsageOrFile, imagePath, plan.read.reason));
+    }
+    warnAboutImage(imagePath, plan.review, io);
     if (!overwriteAllowed(*parsed, "restore",
                           "Write every zone and the catalog of the cassette from " + imagePath +
                               "? What the cassette holds now is lost.",
                           io)) {
-        return kExitUsageOrFile;
+        return device.finish(io, kExitUsageOrFile);
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device restore", *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
     device.controller().setWholeCassetteReadBack(readBackOf(*parsed));
-    const CassetteWrite write = device.controller().restoreCassette(*read.image, reporter);
+    const CassetteWrite write = device.controller().restoreCassette(*plan.read.image, reporter);
     reporter.endBar();
     return finishCassetteWrite(device, reporter, write, CassetteWriteKind::Restore, io);
 }
@@ -185,7 +190,7 @@ int runDeviceFormat(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device format", *parsed);
+    DeviceConnection device("zmutool device format", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);

@@ -18,7 +18,7 @@ int runDeviceDiff(const Args& args, Io io) {
     }
     const std::string& imagePath = parsed->positional[0];
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device diff", *parsed);
+    DeviceConnection device("zmutool device diff", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);

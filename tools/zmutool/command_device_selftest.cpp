@@ -35,18 +35,18 @@ int runDeviceSelftest(const Args& args, Io io) {
         }
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device selftest", *parsed);
+    DeviceConnection device("zmutool device selftest", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         device.finish(io, exitCode);
-        return kSelfTestFailed;
+        return device.finish(io, kSelfTestFailed);
     }
     const SelfTestReport report =
         device.controller().selfTest("zmutool device selftest", options, reporter);
     reporter.endBar();
     io.out << selfTestText(report) << std::flush;
     const int outcome = device.finish(io, report.passed() ? kExitOk : kSelfTestFailed);
-    return outcome == kExitOk ? kExitOk : kSelfTestFailed;
+    return device.finish(io, outcome == kExitOk ? kExitOk : kSelfTestFailed);
 }
 
 }  // namespace zmu::tool

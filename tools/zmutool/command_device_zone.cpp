@@ -17,10 +17,9 @@
 #include "tools/zmutool/files.h"
 #include "tools/zmutool/zone_label.h"
 #include "tools/zmutool/zone_name_argument.h"
+#include "tools/zmutool/zone_write.h"
 
 namespace zmu::tool {
-
-namespace {}  // namespace
 
 int runDeviceRead(const Args& args, Io io) {
     int exitCode = kExitOk;
@@ -38,7 +37,7 @@ int runDeviceRead(const Args& args, Io io) {
         outputPath = parsed->value("--output");
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device read", *parsed);
+    DeviceConnection device("zmutool device read", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
@@ -85,93 +84,14 @@ int runDeviceWrite(const Args& args, Io io) {
         return kExitUsageOrFile;
     }
     DeviceReporter reporter(progressStream(*parsed, io));
-    DeviceConnection device("zmutool device write", *parsed);
+    DeviceConnection device("zmutool device write", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
         return device.finish(io, exitCode);
     }
-    CassetteController& controller = device.controller();
-    controller.selectZone(*zone);
-    controller.setZoneWriteReadBack(readBackOf(*parsed));
-    const std::string label = labelOfZone(*zone);
-    const ZoneWritePlan plan = controller.planZoneWrite(splitTextLines(*text), reporter);
-    reporter.endBar();
-    // The parser's marks and the refusal, as put prints them; the window's "O. K." is the exit 0.
-    printLines(reporter.takeLines(), io, {kOkLine});
-    writeProgramDiagnostics(textPath, plan.verdict.diagnostics, io);
-    switch (plan.step) {
-        case ZoneWriteStep::HoldsReportLines:
-            return device.finish(
-                io, reportError(io, kExitDataFault, inputName(textPath),
-                                "holds the report line " +
-                                    tool::quoted(cp1251::toUtf8(plan.verdict.reportLine)) +
-                                    " of a command, not program text; zone " + label +
-                                    " left as it was"));
-        case ZoneWriteStep::NotParsed:
-            return device.finish(
-                io, reportError(io, kExitDataFault, inputName(textPath),
-                                (plan.verdict.conversionError
-                                     ? cp1251::toUtf8(*plan.verdict.conversionError)
-                                     : std::string("the program text does not parse")) +
-                                    "; zone " + label + " left as it was"));
-        case ZoneWriteStep::Planned:
-            break;
-        default:
-            reportError(io, 0, "",
-                        "zone " + label + " left as it was: " + linkStatusText(plan.status));
-            return device.finish(io, exitCodeFor(plan.status));
-    }
-    // Text that parses, but surely not as meant, goes to the cassette only when asked for; the
-    // command itself is the confirmation of what it overwrites.
-    if (plan.asksAboutWarnings() && !force) {
-        return device.finish(
-            io, reportError(io, kExitDataFault, inputName(textPath),
-                            "has " + warningSummary(plan.verdict.warnings) + "; zone " + label +
-                                " left as it was (--force writes the zone all the same)"));
-    }
-    const ZoneWriteResult result = controller.commitZoneWrite(plan, reporter);
-    reporter.endBar();
-    printLines(reporter.takeLines(), io, {kOkLine});
-    switch (result.step) {
-        case ZoneWriteStep::ZoneNotVerified:
-            if (result.status != LinkStatus::Ok) {
-                reportError(io, 0, "",
-                            "zone " + label + " was written, but reading it back failed: " +
-                                linkStatusText(result.status) + "; its name is unchanged");
-                return device.finish(io, exitCodeFor(result.status));
-            }
-            reportError(io, 0, "",
-                        "zone " + label +
-                            " reads back otherwise than it was written (see the Verify line); "
-                            "its name is unchanged");
-            return device.finish(io, kExitWriteError);
-        case ZoneWriteStep::ZoneWritten:
-            break;
-        default:
-            reportError(io, 0, "",
-                        "the write of zone " + label +
-                            " stopped: " + linkStatusText(result.status) +
-                            "; the zone may hold part of the program, its name is unchanged");
-            return device.finish(io, exitCodeFor(result.status));
-    }
-    const ZoneNameChoice choice = controller.chooseZoneName(*zone, cp1251::toUtf8(*name));
-    if (!choice.accepted()) {
-        // The name was checked by the same rule before the write.
-        throw std::logic_error("the zone name was refused: " + choice.problem);
-    }
-    if (choice.shortenedTo) {
-        warnAboutName(*name, io);
-    }
-    const LinkStatus status = controller.commitZoneName(*zone, choice.name, reporter);
-    reporter.endBar();
-    printLines(reporter.takeLines(), io, {kOkLine});
-    if (status != LinkStatus::Ok) {
-        reportError(io, 0, "",
-                    "zone " + label +
-                        " holds the program, but the catalog with its name was not written: " +
-                        linkStatusText(status));
-    }
-    return device.finish(io, exitCodeFor(status));
+    device.controller().setZoneWriteReadBack(readBackOf(*parsed));
+    return device.finish(io, writeZoneText(device.controller(), reporter,
+                                           {*zone, textPath, *text, *name, force}, io));
 }
 
 }  // namespace zmu::tool

@@ -2,7 +2,8 @@
 #include <filesystem>
 
 #include "codec/cp1251.h"
-#include "codec/zone_decoder.h"
+#include "codec/text_lines.h"
+#include "codec/zone_program_text.h"
 #include "storage/utf8_path.h"
 #include "storage/zone_state.h"
 #include "tools/zmutool/command_support.h"
@@ -53,7 +54,7 @@ int runDump(const Args& args, Io io) {
         const std::string path = utf8FromPath(
             folderPath / pathFromUtf8(dumpFileName(zone, names[static_cast<std::size_t>(zone)])));
         const std::string text =
-            decodeZoneText(image.zone(zone), kZoneFrames, 0, DecodeView::Sentences);
+            joinTextLines(zoneProgramText(image.zone(zone), DecodeView::Sentences));
         if (!writePlainFileInFolder(path, text, io)) {
             return kExitUsageOrFile;
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codec/zone_decoder.h"
+#include "codec/text_lines.h"
+#include "codec/zone_program_text.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
@@ -33,7 +34,7 @@ int runExtract(const Args& args, Io io) {
     const CassetteImage& image = *read->image;
     const DecodeView view =
         parsed->has("--all-frames") ? DecodeView::AllFrames : DecodeView::Sentences;
-    const std::string text = decodeZoneText(image.zone(*zone), kZoneFrames, 0, view);
+    const std::string text = joinTextLines(zoneProgramText(image.zone(*zone), view));
     return writeOutputFile(outputPath.value_or(std::string(kStandardStream)), text, io)
                ? kExitOk
                : kExitUsageOrFile;

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 #include "codec/cp1251.h"
-#include "codec/program_diagnostics.h"
-#include "codec/program_parse.h"
-#include "session/report_lines.h"
-#include "storage/buffers.h"
-#include "storage/image_listing.h"
-#include "storage/image_lock.h"
-#include "storage/text_file.h"
+#include "link/clock.h"
+#include "session/cassette_controller.h"
+#include "session/offline_cassette.h"
+#include "storage/image_file_store.h"
 #include "storage/utf8_path.h"
-#include "storage/zone_image.h"
 #include "storage/zone_name.h"
 #include "tools/zmutool/command_support.h"
+#include "tools/zmutool/device_reporter.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
-#include "tools/zmutool/zone_label.h"
 #include "tools/zmutool/zone_name_argument.h"
+#include "tools/zmutool/zone_write.h"
 
 namespace zmu::tool {
 
@@ -27,9 +25,9 @@ namespace {
 constexpr std::size_t kShownBytes = 24;
 
 // What rewriting the image would drop: the bytes after its data and listing.
-std::string lostBytesText(std::string_view imageBytes, std::size_t keptBytes) {
-    const std::size_t count = imageBytes.size() - keptBytes;
-    const std::string_view start = imageBytes.substr(keptBytes, kShownBytes);
+std::string lostBytesText(std::string_view trailer, std::size_t keptBytes) {
+    const std::size_t count = trailer.size();
+    const std::string_view start = trailer.substr(0, kShownBytes);
     return std::to_string(count) + " bytes from offset " + std::to_string(keptBytes) +
            " that are not part of an image (another image or notes appended?), starting " +
            tool::quoted(cp1251::toUtf8(escapeControlCharacters(start))) +
@@ -70,81 +68,52 @@ int runPut(const Args& args, Io io) {
         return reportError(io, kExitUsageOrFile, imagePath,
                            "is not a regular file; put rewrites an image file in place");
     }
-    // A window that has the image open writes it back whole on its next change.
-    std::optional<ImageFileLock> lock;
-    if (imageType == std::filesystem::file_type::regular) {
-        std::string whyNot;
-        lock = ImageFileLock::take(imagePath, "zmutool put", whyNot);
-        if (!lock) {
-            return reportError(io, kExitUsageOrFile, imagePath, whyNot + "; left as it is");
+    // Locked before it is read: a window that has the image open writes it back whole on its
+    // next change, and would lose the zone.
+    std::string problem;
+    std::optional<ImageFileStore> opened = ImageFileStore::open(imagePath, "zmutool put", problem);
+    if (!opened) {
+        if (!readImageFile(imagePath, io)) {
+            return kExitUsageOrFile;  // not an image: said as every command says it
         }
+        return reportError(io, kExitUsageOrFile, imagePath, problem + "; left as it is");
     }
-    std::optional<ImageFileRead> read = readImageFile(imagePath, io);
-    if (!read) {
-        return kExitUsageOrFile;
+    if (opened->readOnly()) {
+        return reportError(io, kExitUsageOrFile, imagePath,
+                           "cannot be rewritten: " + opened->readOnlyReason() + "; left as it is");
     }
-    CassetteImage& image = *read->image;
-    const std::string& imageBytes = read->bytes;
-    // The file is rewritten whole: anything after the data other than a listing would be lost.
-    const std::size_t keptBytes = read->otherBytesStart;
-    if (keptBytes < imageBytes.size()) {
+    // The listing is written anew: anything after it other than a listing would end up behind
+    // the new one.
+    if (const std::string& trailer = opened->trailer(); !trailer.empty()) {
+        const std::size_t fileSize =
+            static_cast<std::size_t>(std::filesystem::file_size(pathFromUtf8(opened->path())));
+        const std::string lost = lostBytesText(trailer, fileSize - trailer.size());
         if (!force) {
             return reportError(io, kExitUsageOrFile, imagePath,
-                               "holds " + lostBytesText(imageBytes, keptBytes) +
+                               "holds " + lost +
                                    "; rewriting it would lose them, so it is left as it is "
                                    "(--force writes the zone all the same)");
         }
-        reportWarning(io, imagePath, "drops " + lostBytesText(imageBytes, keptBytes));
+        reportWarning(io, imagePath, "drops " + lost);
+        opened->dropTrailer();
     }
     const std::optional<std::string> text = readProgramFile(textPath, io);
     if (!text) {
         return kExitUsageOrFile;
     }
 
-    Buffers buffers;
-    const std::vector<std::string> lines = splitTextLines(*text);
-    const ProgramParse check = parseProgram(lines, buffers.parse());
-    for (const std::string& line : check.errorLines) {
-        io.out << cp1251::toUtf8(line) << '\n';
+    // The image is a cassette behind an adapter, written as the window and device write write
+    // one; reading it back would only read the memory it was written to.
+    ImageFileAdapter adapter(std::make_shared<ImageFileStore>(std::move(*opened)));
+    SteadyLinkClock clock;
+    CassetteController controller(adapter, clock);
+    controller.setZoneWriteReadBack(ReadBack::No);
+    DeviceReporter reporter(nullptr);
+    if (!controller.openAdapter().cassetteReady() ||
+        controller.readCatalog(reporter).status != LinkStatus::Ok) {
+        throw std::logic_error("an image file's cassette is always ready");
     }
-    const std::vector<ProgramDiagnostic> diagnostics = checkProgramText(lines);
-    writeProgramDiagnostics(textPath, diagnostics, io);
-    if (check.conversionError) {
-        return reportError(
-            io, kExitDataFault, inputName(textPath),
-            cp1251::toUtf8(*check.conversionError) + "; " + imagePath + " left as it is");
-    }
-    if (!check.parsed) {
-        io.out << kSaveNotPossibleLine << '\n';
-        return reportError(io, kExitDataFault, inputName(textPath),
-                           "the program text does not parse; " + imagePath + " left as it is");
-    }
-
-    // Text that parses, but surely not as meant, goes to the cassette only when asked for.
-    const std::vector<WarningCount> warnings = countWarnings(diagnostics);
-    if (!warnings.empty() && !force) {
-        return reportError(io, kExitDataFault, textPath,
-                           "has " + warningSummary(warnings) + "; " + imagePath +
-                               " left as it is (--force writes the zone all the same)");
-    }
-
-    const auto zoneWords = image.zone(*zone);
-    const auto* zoneBytes = reinterpret_cast<const std::uint8_t*>(zoneWords.data());
-    assembleZoneImage(buffers);
-    keepZoneOwnWords(buffers,
-                     std::span<const std::uint8_t, kBlockBytes>(
-                         zoneBytes + std::size_t{kZoneLastBlock} * kBlockBytes, kBlockBytes));
-    std::copy_n(buffers.transfer().begin(), kZoneImageWords, zoneWords.begin());
-
-    warnAboutName(*name, io);
-    ZoneNames names = image.names();
-    names[static_cast<std::size_t>(*zone)] = *name;
-    image.setNames(names);
-
-    // The listing shows what the catalog now holds, as a save after reading the catalog would.
-    return writeOutputFile(imagePath, image.fileBytes(listingNames(image.names())), io)
-               ? kExitOk
-               : kExitUsageOrFile;
+    return writeZoneText(controller, reporter, {*zone, textPath, *text, *name, force}, io);
 }
 
 }  // namespace zmu::tool

@@ -22,7 +22,10 @@ int runDevice(const Args& args, Io io);
 // Exits as diff does: 0 the same, 1 different, 2 trouble.
 int runDiff(const Args& args, Io io);
 
-// The whole program: args are the words after the program's name.
+// The whole program: args are the words after the program's name; the device commands reach
+// adapter. Tests and main run it alike.
+int runZmutool(const Args& args, Io io, const AdapterSeam& adapter);
+// The same with no adapter: the device commands find none.
 int runZmutool(const Args& args, Io io);
 
 }  // namespace zmu::tool

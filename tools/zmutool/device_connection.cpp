@@ -41,24 +41,45 @@ std::string linkStatusText(LinkStatus status) {
     return "the link to the adapter failed" + code;
 }
 
-DeviceConnection::DeviceConnection(const std::string& holder, const ParsedArguments& parsed)
-    : DeviceConnection(holder) {
-    linkLogPath_ = parsed.value("--link-log");
-}
+namespace {
 
-DeviceConnection::DeviceConnection(const std::string& holder) : holder_(holder) {
-    std::unique_ptr<HidBackend> inner;
-    if (std::optional<std::unique_ptr<EmulatedAdapter>> emulated =
-            EmulatedAdapter::fromEnvironment(setupProblem_)) {
-        emulated_ = std::move(*emulated);
-        if (emulated_) {
-            inner = emulated_->takeBackend();
-        }
-    } else {
-        inner = makePlatformHidBackend();
+// The program's adapter lent to the adapter lock for one command; the program keeps owning it.
+class LentBackend final : public HidBackend {
+  public:
+    explicit LentBackend(HidBackend& owner) : owner_(owner) {}
+    HidLibraryBinding load() override { return owner_.load(); }
+    bool moduleLoaded() const override { return owner_.moduleLoaded(); }
+    std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
+        return owner_.enumerate(vendorId, productId);
     }
-    if (inner) {
-        backend_ = std::make_unique<AdapterLockingBackend>(std::move(inner), holder);
+    HidHandle open(const std::string& path) override { return owner_.open(path); }
+    bool sendFeatureReport(HidHandle handle, const std::uint8_t* report,
+                           std::size_t length) override {
+        return owner_.sendFeatureReport(handle, report, length);
+    }
+    bool getFeatureReport(HidHandle handle, std::uint8_t* report, std::size_t length) override {
+        return owner_.getFeatureReport(handle, report, length);
+    }
+    void close(HidHandle handle) override { owner_.close(handle); }
+    HidError lastError() const override { return owner_.lastError(); }
+
+  private:
+    HidBackend& owner_;
+};
+
+}  // namespace
+
+DeviceConnection::DeviceConnection(const std::string& holder, Io io, const ParsedArguments& parsed)
+    : holder_(holder), linkLogPath_(parsed.value("--link-log")) {
+    HidBackend* adapter = nullptr;
+    if (io.adapter && *io.adapter) {
+        adapter = (*io.adapter)(setupProblem_);
+    } else {
+        setupProblem_ = "no adapter can be reached from here";
+    }
+    if (adapter) {
+        backend_ = std::make_unique<AdapterLockingBackend>(std::make_unique<LentBackend>(*adapter),
+                                                           holder);
         controller_ = std::make_unique<CassetteController>(*backend_, clock_);
     }
 }
@@ -76,23 +97,23 @@ int DeviceConnection::open(Io io, CassetteNeed need, CommandReporter& reporter) 
     if (!controller_) {
         return reportError(io, kExitUsageOrFile, "", setupProblem_);
     }
-    CassetteSession& session = controller_->session();
-    if (session.LoadHidLibrary() != LinkStatus::Ok) {
-        return reportError(io, kExitNoAdapter, "",
-                           std::string("no adapter: the HID library ") + kPlatformHidLibraryName +
-                               " cannot be loaded");
-    }
     // The whole command is one use of the adapter: no other program comes in between its steps.
     // An idle window's tick holds it for milliseconds: worth a second's wait.
     inUse_ = backend_->beginUse(std::chrono::seconds(1));
     if (!inUse_) {
         return reportError(io, kExitAdapterInUse, "", "the adapter " + backend_->refusal());
     }
-    if (session.link().FindDevice() != LinkStatus::Ok) {
+    const AdapterOpen opened = controller_->openAdapter();
+    if (!opened.libraryLoaded) {
+        return reportError(io, kExitNoAdapter, "",
+                           std::string("no adapter: the HID library ") + kPlatformHidLibraryName +
+                               " cannot be loaded");
+    }
+    if (!opened.adapterFound) {
         return reportError(io, kExitNoAdapter, "",
                            "no adapter (USB 0483:5711) is plugged in, or it cannot be opened");
     }
-    status_ = session.link().QueryStatus();
+    status_ = opened.status;
     if (status_ == LinkStatus::Ok ||
         (status_ == LinkStatus::NoCassette && need == CassetteNeed::AdapterOnly)) {
         if (need == CassetteNeed::Names) {
@@ -124,11 +145,6 @@ int DeviceConnection::finish(Io io, int exitCode) {
     }
     if (!writeLinkLog(io) && exitCode == kExitOk) {
         exitCode = kExitUsageOrFile;
-    }
-    std::string problem;
-    if (emulated_ && !emulated_->keepChanges(problem)) {
-        reportError(io, kExitUsageOrFile, "", problem);
-        return exitCode == kExitOk ? kExitUsageOrFile : exitCode;
     }
     return exitCode;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The adapter as a device command reaches it: the platform's HID backend, or the emulator when
-// ZMU_EMULATED_ADAPTER says so (tools/zmutool/emulated_adapter.h), behind the adapter lock, with
-// the window's cassette controller on it. What the link's statuses mean to a script is here too.
+// The adapter as a device command reaches it: the one the program was given (the platform's, or
+// the emulator), behind the adapter lock, with the window's cassette controller on it. What the
+// link's statuses mean to a script is here too.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,6 @@
 #include "session/adapter_locking_backend.h"
 #include "session/cassette_controller.h"
 #include "tools/zmutool/arguments.h"
-#include "tools/zmutool/emulated_adapter.h"
 #include "tools/zmutool/io.h"
 
 namespace zmu::tool {
@@ -31,11 +30,9 @@ enum class CassetteNeed {
 
 class DeviceConnection {
   public:
-    // holder names the command in the adapter lock ("zmutool device save").
-    explicit DeviceConnection(const std::string& holder);
-    // The same for a command given these options: --link-log FILE has the link log written to FILE
-    // when the command ends.
-    DeviceConnection(const std::string& holder, const ParsedArguments& parsed);
+    // holder names the command in the adapter lock ("zmutool device save"); the adapter is io's.
+    // --link-log FILE in parsed has the link log written to FILE when the command ends.
+    DeviceConnection(const std::string& holder, Io io, const ParsedArguments& parsed);
     ~DeviceConnection();
     DeviceConnection(const DeviceConnection&) = delete;
     DeviceConnection& operator=(const DeviceConnection&) = delete;
@@ -43,12 +40,13 @@ class DeviceConnection {
     // Opens the adapter and checks for what the command needs: kExitOk, or the exit status after
     // an error line. The status of the link is in linkStatus() afterwards.
     int open(Io io, CassetteNeed need, CommandReporter& reporter);
+    // Whether the program has an adapter to reach at all; when not, open() says why.
+    bool hasAdapter() const { return controller_ != nullptr; }
     LinkStatus linkStatus() const { return status_; }
     CassetteController& controller() { return *controller_; }
 
-    // The command's exit status, once the emulated cassette's changes are kept (an error line and
-    // a file error's status when they could not be). A command that failed on the link has the
-    // system's reason said after its error line; the link log is written when it was asked for.
+    // The command's exit status: a command that failed on the link has the system's reason said
+    // after its error line, and the link log is written when it was asked for.
     int finish(Io io, int exitCode);
 
   private:
@@ -58,7 +56,6 @@ class DeviceConnection {
     std::string holder_;
     std::optional<std::string> linkLogPath_;
     std::string setupProblem_;
-    std::unique_ptr<EmulatedAdapter> emulated_;
     std::unique_ptr<AdapterLockingBackend> backend_;
     bool inUse_ = false;  // the adapter lock is held until the command ends
     SteadyLinkClock clock_;

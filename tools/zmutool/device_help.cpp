@@ -48,8 +48,9 @@ Exit status:
   6  the link to the adapter failed or was lost (status 255 or 95)
   7  the adapter is in use by another program
 
-For tests and demonstrations only, ZMU_EMULATED_ADAPTER=demo or =IMAGE puts an
-emulated adapter in the real one's place (see zmutool(1)).
+For demonstrations, ZMU_EMULATED_ADAPTER=demo or =IMAGE puts an emulated
+adapter in the real one's place (see zmutool(1)); an IMAGE is locked while a
+command uses it, as the window locks an image it has open.
 )";
 
 constexpr std::string_view kStatusHelp =

@@ -76,6 +76,15 @@ std::optional<std::unique_ptr<EmulatedAdapter>> EmulatedAdapter::fromEnvironment
     if (cassette == "demo") {
         loadDemoCassette(adapter);
     } else {
+        // One writer at a time, as for the window's image mode: the image is locked before it
+        // is read, and until the command's changes are written back.
+        std::string whyNot;
+        emulated->imageLock_ = ImageFileLock::take(cassette, "zmutool (emulated adapter)", whyNot);
+        if (!emulated->imageLock_) {
+            problem =
+                std::string(kEmulatedAdapterVariable) + ": the image " + cassette + " " + whyNot;
+            return std::unique_ptr<EmulatedAdapter>();
+        }
         const ImageFileRead read = readCassetteImageFile(cassette);
         if (!read.image) {
             problem = std::string(kEmulatedAdapterVariable) + ": the image " + cassette + " " +

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The adapter emulator in place of the adapter, for the tests and demonstrations of the device
-// commands only. ZMU_EMULATED_ADAPTER says what its cassette starts from:
+// The adapter emulator in place of the adapter, for demonstrations of the device commands (the
+// tests give the commands an emulator in-process). ZMU_EMULATED_ADAPTER says what its cassette
+// starts from:
 //   demo    the demo program's sample cassette; nothing of it is kept
 //   IMAGE   a cassette image file; what the command changed on the cassette is written back to
-//           the file when the command ends, so that a script of several commands sees one cassette
+//           the file when the command ends, so that a script of several commands sees one cassette;
+//           the image is locked meanwhile, as the window locks an image it has open
 // ZMU_EMULATED_ADAPTER_FAULT arms one fault:
 //   unplugged                no adapter plugged in
 //   no-cassette              the adapter without a cassette
@@ -25,6 +27,7 @@
 
 #include "link/adapter_emulator.h"
 #include "storage/cassette_image.h"
+#include "storage/image_lock.h"
 
 namespace zmu::tool {
 
@@ -52,6 +55,7 @@ class EmulatedAdapter {
     AdapterEmulator* emulator_ = nullptr;
     std::string imagePath_;  // empty for the demo cassette
     std::optional<CassetteImage> startedFrom_;
+    std::optional<ImageFileLock> imageLock_;  // held while the image stands for the cassette
 };
 
 }  // namespace zmu::tool

@@ -102,8 +102,9 @@ image as it was. Errors and warnings are told on standard error as 'zmutool
 check' tells them; text with warnings (it parses, but surely not as meant) is
 refused the same way unless --force is given. The image is replaced whole,
 never left half written. FILE must be program text (see 'zmutool check
---help'); "-" reads it from standard input, and the zone is then named only by
---name. An image file that holds
+--help'); "-" reads it from standard input, and a zone then named by no --name
+keeps its name, or gets its label and the date when it had none, as in the
+window. An image file that holds
 anything after its data and listing (a second image, notes) is left as it is,
 since rewriting it would lose that.
 

@@ -2,18 +2,29 @@
 // Where a command writes: its results to out, its error and warning lines to err.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+namespace zmu {
+class HidBackend;
+}
+
 namespace zmu::tool {
+
+// The adapter the device commands reach: the platform's, or the emulator (main decides), made
+// when a device command first asks for it. nullptr, with problem saying why, when there can be
+// none.
+using AdapterSeam = std::function<HidBackend*(std::string& problem)>;
 
 struct Io {
     std::ostream& out;
     std::ostream& err;
-    std::istream* in = nullptr;  // standard input, for a file named "-"; none when null
-    bool quiet = false;          // -q: no warnings, no list of the files written
+    std::istream* in = nullptr;            // standard input, for a file named "-"; none when null
+    bool quiet = false;                    // -q: no warnings, no list of the files written
+    const AdapterSeam* adapter = nullptr;  // for the device commands; none: no adapter
 };
 
 // Writes "zmutool: SUBJECT: message" (or "zmutool: message" without a subject) and returns code.

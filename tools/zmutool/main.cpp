@@ -3,8 +3,13 @@
 #include <iostream>
 #include <system_error>
 
+#include <memory>
+#include <optional>
+
 #include "link/library_search.h"
+#include "link/platform_hid_backend.h"
 #include "tools/zmutool/commands.h"
+#include "tools/zmutool/emulated_adapter.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -32,7 +37,28 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     errno = 0;
     const zmu::tool::Args args(argv + 1, argv + argc);
-    const int status = zmu::tool::runZmutool(args, zmu::tool::Io{std::cout, std::cerr, &std::cin});
+    const zmu::tool::Io io{std::cout, std::cerr, &std::cin};
+    // The platform's adapter, or the emulator for demonstrations; made for a device command only.
+    std::unique_ptr<zmu::tool::EmulatedAdapter> emulated;
+    std::unique_ptr<zmu::HidBackend> backend;
+    const zmu::tool::AdapterSeam adapter = [&](std::string& problem) -> zmu::HidBackend* {
+        if (!backend) {
+            if (auto fromEnvironment = zmu::tool::EmulatedAdapter::fromEnvironment(problem)) {
+                emulated = std::move(*fromEnvironment);
+                backend = emulated ? emulated->takeBackend() : nullptr;
+            } else {
+                backend = zmu::makePlatformHidBackend();
+            }
+        }
+        return backend.get();
+    };
+    int status = zmu::tool::runZmutool(args, io, adapter);
+    // The emulated cassette's image file gets what the command changed on it.
+    std::string problem;
+    if (emulated && !emulated->keepChanges(problem)) {
+        zmu::tool::reportError(io, 2, "", problem);
+        status = status == 0 ? 2 : status;
+    }
     std::cout.flush();
     // Output that did not arrive (a full disk, a closed pipe) must not look like success; the
     // failed write left its reason in errno. A command that failed has said why already.

@@ -9,6 +9,11 @@
 
 namespace zmu::tool {
 
+int runZmutool(const Args& args, Io io, const AdapterSeam& adapter) {
+    io.adapter = &adapter;
+    return runZmutool(args, io);
+}
+
 int runZmutool(const Args& args, Io io) {
     // Options before the command: -q holds for the command, -h and -V answer at once.
     std::size_t at = 0;
