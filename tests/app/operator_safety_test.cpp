@@ -13,6 +13,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "app/run_window.h"
 #include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "storage/text_file.h"
@@ -278,12 +279,14 @@ void OperatorSafetyTest::tabLeavesTheTextArea() {
 }
 
 void OperatorSafetyTest::oneLanguageInTheTitleAndQtTextsFollowIt() {
+    // As the program starts: the application's own name would otherwise follow the caption.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Z M U"));
+    titleWindowsByCaptionAlone();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QString());
     WindowFixture f;
     TForm1& w = f.window();
     w.btnLang->click();
     QCOMPARE(w.windowTitle(), QStringLiteral(" З М У"));
-    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty() ||
-            !QGuiApplication::applicationDisplayName().contains(QStringLiteral("Z M U")));
     const bool russianQt = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                                          QStringLiteral("/qtbase_ru.qm"));
     if (russianQt) {

@@ -611,7 +611,7 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
 
     waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
-    const auto& box = fixture.dialogs.messages().front();
+    const auto box = fixture.dialogs.messages().front();
     QCOMPARE(box.kind, MessageKind::Error);
     QCOMPARE(box.caption, QStringLiteral("  Z M U"));
     QCOMPARE(box.text, message);
