@@ -404,9 +404,10 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     const QString question = f.dialogs.questions()[0].text;
-    QVERIFY2(question.startsWith(QStringLiteral("Предупреждений в тексте: 5 (1 пробел перед "
-                                                "комментарием, 2 номер уже пройденного кадра, 1 "
-                                                "слова без пробела, 1 отдельно стоящий признак).")),
+    QVERIFY2(question.startsWith(QStringLiteral("В тексте 5 предупреждений (пробел перед "
+                                                "комментарием: 1, номер уже пройденного кадра: 2, "
+                                                "слова без пробела: 1, отдельно стоящий признак: "
+                                                "1).")),
              qPrintable(question));
     if (writeAllTheSame) {
         QCOMPARE(w.memoLines().back(), kOk);
@@ -435,15 +436,16 @@ void ZoneCommandsTest::inexactSentenceViewReadSaysSoAndItsWriteAsks() {
     waitUntilIdle(w);
     const std::vector<std::string> read = w.memoLines();
     QVERIFY(read.size() > 2);
-    QCOMPARE(read[1], std::string("%! sentence view: writing this text back changes frame 0 and "
-                                  "1 more; read with ALL kadr checked to edit them"));
+    QCOMPARE(shown(read[1]), QStringLiteral("%! sentence view: writing this text back changes "
+                                            "frame 0 and 1 more; read with ALL kadr (Все кадры) "
+                                            "checked to edit them"));
 
     f.dialogs.answerYesNo(false);
     w.btnKwr->click();
     waitUntilIdle(w);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     QVERIFY(
-        f.dialogs.questions()[0].text.contains(QStringLiteral("1 неточный вид предложениями")));
+        f.dialogs.questions()[0].text.contains(QStringLiteral("неточный вид предложениями: 1")));
 
     // The all-frames view has nothing to add, and its text goes back without a question.
     const std::vector<std::uint16_t> before = zoneWords(f.emulator, 0);
