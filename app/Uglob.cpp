@@ -135,11 +135,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     TAB->setCurrentCell(rowOfZone(controller_.currentZone()), 0);
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
-    langFlag = ~langFlag;
-    applyCaptions();  // English, as the language button would set it
-    if (env_.startInRussian) {
-        applyCaptions();
-    }
+    applyCaptions(env_.startInRussian ? TextLanguage::Russian : TextLanguage::English);
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
     Timer1->start();
@@ -472,7 +468,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // --- Captions ------------------------------------------------------------------------------------
 
 void TForm1::btnLangClick() {
-    applyCaptions();
+    applyCaptions(russianShown() ? TextLanguage::English : TextLanguage::Russian);
     if (env_.rememberLanguage) {
         env_.rememberLanguage(russianShown());
     }
@@ -493,20 +489,21 @@ QString TForm1::boxTitle(BoxTitle kind) const {
     return applicationTitle_;
 }
 
-void TForm1::applyCaptions() {
-    const CaptionSet& set = langFlag == 1 ? kRussianCaptions : kEnglishCaptions;
+void TForm1::applyCaptions(TextLanguage language) {
+    langFlag = language;
+    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
     // The error boxes carry the application title; it follows the caption. It is not made the
     // toolkit's display name, which would be appended to every window title.
     applicationTitle_ = QString::fromUtf8(set.window);
     // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
-    useQtTranslations(langFlag == 1);
+    useQtTranslations(russianShown());
     QString title = applicationTitle_;
     if (env_.image) {
         // An image file must never pass for the cassette itself.
         title += QStringLiteral(" \u2014 ") + QFileInfo(env_.image->path).fileName();
         if (!env_.image->readOnlyReason.isEmpty()) {
-            title +=
-                langFlag == 1 ? QStringLiteral(" (только чтение)") : QStringLiteral(" (read-only)");
+            title += russianShown() ? QStringLiteral(" (только чтение)")
+                                    : QStringLiteral(" (read-only)");
         }
     }
     setWindowTitle(title);
@@ -519,12 +516,11 @@ void TForm1::applyCaptions() {
     btnKwr->setText(QString::fromUtf8(set.btnKwr));
     exit->setText(QString::fromUtf8(set.exit));
     view_pusto->setText(QString::fromUtf8(set.view_pusto));
-    editorOf(mtext)->setLanguage(langFlag == 1 ? TextLanguage::Russian : TextLanguage::English);
+    editorOf(mtext)->setLanguage(langFlag);
     TAB->setColumnWidth(0, kZoneColumnWidth);
     setHeading(0, QString::fromUtf8(set.zoneHeading));
     TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
     setHeading(1, QString::fromUtf8(set.programHeading));
-    langFlag = ~langFlag;
     // The window's own texts, in the language now set.
     setWindowTitle(windowTitle() + demoTitleNote());
     showDemoLine();

@@ -14,6 +14,7 @@
 
 #include "app/app_clock.h"
 #include "app/command_runner.h"
+#include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
 #include "app/link_reports.h"
 #include "session/cassette_controller.h"
@@ -162,8 +163,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // The cassette, its state and the commands' rules.
     CassetteController& controller() { return controller_; }
 
-    // What the view shows.
-    int langFlag = 1;
+    // What the view shows: the language of the captions and of every text the window writes.
+    TextLanguage langFlag = TextLanguage::English;
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
     bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
     // A command or a tick is under way: the buffers and the link are in use.
@@ -190,14 +191,11 @@ class TForm1 : public QWidget, private CommandReporter {
     // The application title (kept equal to the window caption): the caption of the error boxes.
     QString applicationTitle() const { return applicationTitle_; }
     // A text the window itself shows (a message, a question, a line of its own), in the window's
-    // current language. Both are UTF-8 literals. Between clicks of the language button langFlag is
-    // 1 while the captions are English (the next click makes them Russian).
+    // current language. Both are UTF-8 literals.
     QString inWindowLanguage(const char* english, const char* russian) const {
         return QString::fromUtf8(russianShown() ? russian : english);
     }
-    // The window shows its Russian captions (langFlag holds the complement of the set applied
-    // last: 1 after the English one).
-    bool russianShown() const { return langFlag != 1; }
+    bool russianShown() const { return langFlag == TextLanguage::Russian; }
     // The title of a box the window opens, in its current language.
     QString boxTitle(BoxTitle kind) const;
 
@@ -223,8 +221,8 @@ class TForm1 : public QWidget, private CommandReporter {
     void setHeading(int column, const QString& text);
     // How much wider than designed the names column is in a window of the current width.
     int namesColumnGain() const;
-    // Shows the other caption set (the language button's work, without keeping the choice).
-    void applyCaptions();
+    // Shows the captions of a language (the language button's work, without keeping the choice).
+    void applyCaptions(TextLanguage language);
     void setIndicator(QLabel* indicator, IndicatorColour colour);
     // The USB indicator's tooltip: who has the adapter, while another program has it.
     void showAdapterRefusal();

@@ -162,7 +162,8 @@ void TForm1::compareWithImageClick() {
             if (!compare->read.image) {
                 env_.dialogs.showMessage(
                     this, MessageKind::Error, applicationTitle(),
-                    QStringLiteral("File %1 %2.")
+                    inWindowLanguage("File %1 %2. Nothing was compared.",
+                                     "Файл %1: %2. Сравнение не выполнено.")
                         .arg(fileName, QString::fromStdString(compare->read.reason)));
                 return;
             }
@@ -275,7 +276,8 @@ void TForm1::compareWithFileClick() {
     if (file.problem != TextFileProblem::None) {
         env_.dialogs.showMessage(
             this, MessageKind::Error, applicationTitle(),
-            QStringLiteral("File %1 %2.")
+            inWindowLanguage("File %1 %2. Nothing was compared.",
+                             "Файл %1: %2. Сравнение не выполнено.")
                 .arg(OpenD.fileName, QString::fromStdString(textFileProblemText(file))));
         return;
     }

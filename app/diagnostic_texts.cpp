@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/command_text.h"
+#include "codec/counted_noun.h"
 
 namespace zmu {
 namespace {
@@ -218,22 +219,21 @@ QString reasonName(DiagnosticReason reason, TextLanguage language) {
 QString warningsQuestion(const std::vector<WarningCount>& counts, TextLanguage language) {
     QStringList kinds;
     for (const WarningCount& c : counts) {
-        kinds << QStringLiteral("%1 %2").arg(c.count).arg(reasonName(c.reason, language));
+        kinds << QStringLiteral("%1: %2").arg(reasonName(c.reason, language)).arg(c.count);
     }
-    const auto total = static_cast<qulonglong>(warningTotal(counts));
+    const std::size_t total = warningTotal(counts);
     if (language == TextLanguage::Russian) {
         return QStringLiteral(
-                   "Предупреждений в тексте: %1 (%2).\nТекст разбирается, но не так, "
-                   "как написан: пометки в тексте показывают где.\nВсё равно "
-                   "записать его в зону?")
-            .arg(total)
+                   "В тексте %1 (%2).\nТекст разбирается, но не так, как написан: пометки в "
+                   "тексте показывают где.\nВсё равно записать его в зону?")
+            .arg(QString::fromStdString(
+                russianCount(total, "предупреждение", "предупреждения", "предупреждений")))
             .arg(kinds.join(QStringLiteral(", ")));
     }
     return QStringLiteral(
-               "The text has %1 %2 (%3).\nIt parses, but not as it reads: the marks in "
-               "the text show where.\nWrite it to the zone all the same?")
-        .arg(total)
-        .arg(total == 1 ? QStringLiteral("warning") : QStringLiteral("warnings"))
+               "The text has %1 (%2).\nIt parses, but not as it reads: the marks in the text "
+               "show where.\nWrite it to the zone all the same?")
+        .arg(QString::fromStdString(englishCount(total, "warning", "warnings")))
         .arg(kinds.join(QStringLiteral(", ")));
 }
 

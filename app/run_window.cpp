@@ -99,6 +99,11 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
 
 }  // namespace
 
+void titleWindowsByCaptionAlone() {
+    // An empty display name, unlike none, is what every title ends with: nothing is appended.
+    QApplication::setApplicationDisplayName(QString());
+}
+
 int runWindow(int& argc, char* argv[], const WindowProgram& program,
               const std::function<std::unique_ptr<HidBackend>()>& makeBackend) {
     limitLibrarySearch();
@@ -124,7 +129,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         std::cerr << program.name << ": " << refusal << " (see '" << program.name << " --help')\n";
         return 2;
     }
-    QApplication::setApplicationDisplayName(QString());  // the window sets its caption as title
+    titleWindowsByCaptionAlone();
     QApplication::setWindowIcon(programIcon());
     registerWindowFonts();
 

@@ -17,6 +17,10 @@ struct WindowProgram {
     bool demo = false;    // the backend is an emulated cassette, which the window says
 };
 
+// Makes the platform title every window with its caption alone: Qt would append the application's
+// name, in one language, after the caption the window shows in the other.
+void titleWindowsByCaptionAlone();
+
 // Answers --help and --version on standard output without opening a window (so they work with no
 // display), and refuses any argument that neither Qt nor the program knows. Otherwise runs the
 // window until it closes: on a cassette image file when the command line names one, else on the

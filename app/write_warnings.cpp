@@ -6,8 +6,7 @@
 namespace zmu {
 
 bool TForm1::writeDespiteWarnings(const std::vector<WarningCount>& warnings) {
-    const TextLanguage language = russianShown() ? TextLanguage::Russian : TextLanguage::English;
-    return env_.dialogs.askYesNo(this, applicationTitle(), warningsQuestion(warnings, language));
+    return env_.dialogs.askYesNo(this, applicationTitle(), warningsQuestion(warnings, langFlag));
 }
 
 }  // namespace zmu

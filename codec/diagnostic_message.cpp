@@ -147,7 +147,7 @@ std::string diagnosticMessage(const ProgramDiagnostic& d) {
             return "this text was read in the sentence view, which cannot show frame " +
                    std::to_string(d.frame) +
                    " and others exactly: writing it back changes them; read the zone with "
-                   "\"ALL kadr\" checked to edit it";
+                   "\"ALL kadr\" (\"\xC2\xF1\xE5 \xEA\xE0\xE4\xF0\xFB\") checked to edit it";
     }
     return "unknown reason";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "codec/counted_noun.h"
 #include "codec/program_diagnostics.h"
 
 namespace zmu {
@@ -28,6 +29,15 @@ std::vector<WarningCount> countWarnings(const std::vector<ProgramDiagnostic>& di
 std::size_t warningTotal(const std::vector<WarningCount>& counts) {
     return std::accumulate(counts.begin(), counts.end(), std::size_t{0},
                            [](std::size_t sum, const WarningCount& c) { return sum + c.count; });
+}
+
+std::string warningSummary(const std::vector<WarningCount>& counts) {
+    std::string summary = englishCount(warningTotal(counts), "warning", "warnings") + " (";
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        summary += (i == 0 ? "" : ", ") + std::string(reasonName(counts[i].reason)) + ": " +
+                   std::to_string(counts[i].count);
+    }
+    return summary + ")";
 }
 
 std::string_view reasonName(DiagnosticReason reason) {

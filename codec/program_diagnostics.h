@@ -97,4 +97,8 @@ std::size_t warningTotal(const std::vector<WarningCount>& counts);
 // A short name of the reason in English ("words run together"), for a count of warnings.
 std::string_view reasonName(DiagnosticReason reason);
 
+// The warnings counted in one line: "3 warnings (frame number already passed: 2, words run
+// together: 1)".
+std::string warningSummary(const std::vector<WarningCount>& counts);
+
 }  // namespace zmu

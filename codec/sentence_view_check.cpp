@@ -11,6 +11,8 @@ namespace zmu {
 
 namespace {
 
+// "Все кадры", the Russian caption of the ALL kadr check box, in Windows-1251.
+constexpr std::string_view kAllFramesRussian = "\xC2\xF1\xE5 \xEA\xE0\xE4\xF0\xFB";
 constexpr std::string_view kNotePrefix = "%! sentence view: writing this text back changes frame ";
 
 }  // namespace
@@ -43,7 +45,9 @@ std::string sentenceViewNote(const std::vector<int>& changedFrames) {
     if (changedFrames.size() > 1) {
         note += " and " + std::to_string(changedFrames.size() - 1) + " more";
     }
-    return note + "; read with ALL kadr checked to edit them";
+    // The check box by both its captions: the note reads the same in either language's window.
+    return note + "; read with ALL kadr (" + std::string(kAllFramesRussian) +
+           ") checked to edit them";
 }
 
 std::optional<long> sentenceViewNoteFrame(std::string_view line) {

@@ -255,7 +255,7 @@ void MonitorTest::linkErrorReports() {
     waitUntilIdle(window);
 
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
-    const auto& box = fixture.dialogs.messages().front();
+    const auto box = fixture.dialogs.messages().front();
     QCOMPARE(box.text, text);
     QCOMPARE(box.kind, attention ? MessageKind::Error : MessageKind::Plain);
     QCOMPARE(box.caption, QStringLiteral("Attention"));

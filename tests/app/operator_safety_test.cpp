@@ -17,6 +17,7 @@
 #include "app/command_text.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_translations.h"
+#include "app/run_window.h"
 #include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "storage/text_file.h"
@@ -304,12 +305,14 @@ QStringList questionButtonTexts(QWidget* window) {
 }  // namespace
 
 void OperatorSafetyTest::oneLanguageInTheTitleAndQtTextsFollowIt() {
+    // As the program starts: the application's own name would otherwise follow the caption.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Z M U"));
+    titleWindowsByCaptionAlone();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QString());
     WindowFixture f;
     TForm1& w = f.window();
     w.btnLang->click();
     QCOMPARE(w.windowTitle(), QStringLiteral(" З М У"));
-    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty() ||
-            !QGuiApplication::applicationDisplayName().contains(QStringLiteral("Z M U")));
     const bool russianQt = QFile::exists(qtTranslationsFolder() + QStringLiteral("/qtbase_ru.qm"));
 #ifdef Q_OS_WIN
     // The Windows build ships Qt's Russian texts beside the program (and this test).

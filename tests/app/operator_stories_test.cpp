@@ -70,7 +70,7 @@ void OperatorStoriesTest::restoreQuestionSaysWhatIsWrongFirstAndListsZonesInItsD
     f.dialogs.answerYesNo(false);
     w.btnALLwr->click();
     waitUntilIdle(w);
-    const auto& refused = f.dialogs.questions().at(1);
+    const auto refused = f.dialogs.questions().at(1);
     QVERIFY2(
         refused.text.startsWith(QStringLiteral("The file does not look like a cassette image:")),
         qPrintable(refused.text));
@@ -97,7 +97,7 @@ void OperatorStoriesTest::restoreQuestionSaysWhatIsWrongFirstAndListsZonesInItsD
     f.dialogs.answerYesNo(false);
     w.btnALLwr->click();
     waitUntilIdle(w);
-    const auto& asked = f.dialogs.questions().at(1);
+    const auto asked = f.dialogs.questions().at(1);
     QCOMPARE(asked.text,
              good + QStringLiteral(": 80 zones hold programs.\n\n"
                                    "Write it to the cassette, replacing all its data?"));
@@ -133,7 +133,7 @@ void OperatorStoriesTest::offeredTextFileNameStaysInTheDialogsFolder() {
     f.dialogs.cancelSave();
     w.btnKsave->click();
     waitUntilIdle(w);
-    const FileDialogState& state = f.dialogs.saveCalls().at(0).state;
+    const FileDialogState state = f.dialogs.saveCalls().at(0).state;
     QCOMPARE(state.fileName, offered);
     QCOMPARE(state.initialDir, f.programDir());
     const QFileInfo target(QDir(state.initialDir).filePath(state.fileName));

@@ -37,11 +37,47 @@ void ScriptedDialogs::cancelInput() {
 }
 
 void ScriptedDialogs::clearRecords() {
-    openCalls_.clear();
-    saveCalls_.clear();
-    messages_.clear();
-    questions_.clear();
-    inputs_.clear();
+    log_.clear();
+}
+
+std::vector<ScriptedDialogs::FileDialogCall> ScriptedDialogs::openCalls() const {
+    std::vector<FileDialogCall> calls = callsOf<FileDialogCall>();
+    std::erase_if(calls, [](const FileDialogCall& call) { return call.saving; });
+    return calls;
+}
+
+std::vector<ScriptedDialogs::FileDialogCall> ScriptedDialogs::saveCalls() const {
+    std::vector<FileDialogCall> calls = callsOf<FileDialogCall>();
+    std::erase_if(calls, [](const FileDialogCall& call) { return !call.saving; });
+    return calls;
+}
+
+namespace {
+
+struct Describe {
+    QString operator()(const ScriptedDialogs::FileDialogCall& call) const {
+        return call.saving ? QStringLiteral("save") : QStringLiteral("open");
+    }
+    QString operator()(const ScriptedDialogs::MessageCall& call) const {
+        return QStringLiteral("message: ") + call.text;
+    }
+    QString operator()(const ScriptedDialogs::QuestionCall& call) const {
+        return QStringLiteral("question: ") + call.text;
+    }
+    QString operator()(const ScriptedDialogs::InputCall& call) const {
+        return QStringLiteral("input: ") + call.label;
+    }
+};
+
+}  // namespace
+
+std::vector<QString> ScriptedDialogs::sequence() const {
+    std::vector<QString> lines;
+    lines.reserve(log_.size());
+    for (const Call& call : log_) {
+        lines.push_back(std::visit(Describe{}, call));
+    }
+    return lines;
 }
 
 int ScriptedDialogs::unusedAnswers() const {
@@ -57,33 +93,25 @@ void ScriptedDialogs::unexpected(const char* what) {
 }
 
 bool ScriptedDialogs::runOpenDialog(QWidget*, FileDialogState& state) {
-    openCalls_.push_back({state});
-    if (onQuestion) {
-        onQuestion();
-    }
-    if (openAnswers_.empty()) {
-        unexpected("an open dialog");
-        return false;
-    }
-    const FileAnswer answer = openAnswers_.front();
-    openAnswers_.pop_front();
-    if (answer.accept) {
-        state.fileName = answer.fileName;
-    }
-    return answer.accept;
+    return answerFile(openAnswers_, false, state);
 }
 
 bool ScriptedDialogs::runSaveDialog(QWidget*, FileDialogState& state) {
-    saveCalls_.push_back({state});
+    return answerFile(saveAnswers_, true, state);
+}
+
+bool ScriptedDialogs::answerFile(std::deque<FileAnswer>& answers, bool saving,
+                                 FileDialogState& state) {
+    log_.emplace_back(FileDialogCall{saving, state});
     if (onQuestion) {
         onQuestion();
     }
-    if (saveAnswers_.empty()) {
-        unexpected("a save dialog");
+    if (answers.empty()) {
+        unexpected(saving ? "a save dialog" : "an open dialog");
         return false;
     }
-    const FileAnswer answer = saveAnswers_.front();
-    saveAnswers_.pop_front();
+    const FileAnswer answer = answers.front();
+    answers.pop_front();
     if (answer.accept) {
         state.fileName = answer.fileName;
     }
@@ -101,7 +129,7 @@ void ScriptedDialogs::showMessageWithDetails(QWidget*, MessageKind kind, const Q
     if (onMessage) {
         onMessage(call);
     }
-    messages_.push_back(call);
+    log_.emplace_back(call);
 }
 
 bool ScriptedDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
@@ -110,7 +138,7 @@ bool ScriptedDialogs::askYesNo(QWidget* parent, const QString& caption, const QS
 
 bool ScriptedDialogs::askYesNoWithDetails(QWidget*, const QString& caption, const QString& text,
                                           const QString& details) {
-    questions_.push_back({caption, text, details});
+    log_.emplace_back(QuestionCall{caption, text, details});
     if (onQuestion) {
         onQuestion();
     }
@@ -126,7 +154,7 @@ bool ScriptedDialogs::askYesNoWithDetails(QWidget*, const QString& caption, cons
 std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& caption,
                                                  const QString& label, const QString& preset,
                                                  int maxLength) {
-    inputs_.push_back({caption, label, preset, maxLength});
+    log_.emplace_back(InputCall{caption, label, preset, maxLength});
     if (onQuestion) {
         onQuestion();
     }

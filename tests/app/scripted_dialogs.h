@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Dialogs for the window's tests: every answer is queued ahead of time, every call is recorded, and
-// a question with no answer queued fails the running test at once.
+// Dialogs for the window's tests: every answer is queued ahead of time, every call is recorded in
+// one log in the order the boxes were shown, and a question with no answer queued fails the running
+// test at once.
 #pragma once
 
 #include <QString>
 #include <deque>
 #include <functional>
+#include <variant>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -16,6 +18,7 @@ class ScriptedDialogs final : public Dialogs {
   public:
     // What one file dialog was shown with (the state before the answer).
     struct FileDialogCall {
+        bool saving;
         FileDialogState state;
     };
     struct MessageCall {
@@ -36,6 +39,8 @@ class ScriptedDialogs final : public Dialogs {
         int maxLength;
     };
 
+    using Call = std::variant<FileDialogCall, MessageCall, QuestionCall, InputCall>;
+
     ~ScriptedDialogs() override;
 
     // --- Answers, used in the order queued ------------------------------------------------------
@@ -54,11 +59,16 @@ class ScriptedDialogs final : public Dialogs {
 
     // --- Records
     // ----------------------------------------------------------------------------------
-    const std::vector<FileDialogCall>& openCalls() const { return openCalls_; }
-    const std::vector<FileDialogCall>& saveCalls() const { return saveCalls_; }
-    const std::vector<MessageCall>& messages() const { return messages_; }
-    const std::vector<QuestionCall>& questions() const { return questions_; }
-    const std::vector<InputCall>& inputs() const { return inputs_; }
+    // Every box shown, in order.
+    const std::vector<Call>& log() const { return log_; }
+    // The log, one line a box: "question: TEXT", "input: LABEL", "message: TEXT", "open", "save".
+    std::vector<QString> sequence() const;
+    // The log's boxes of one kind, in order.
+    std::vector<FileDialogCall> openCalls() const;
+    std::vector<FileDialogCall> saveCalls() const;
+    std::vector<MessageCall> messages() const { return callsOf<MessageCall>(); }
+    std::vector<QuestionCall> questions() const { return callsOf<QuestionCall>(); }
+    std::vector<InputCall> inputs() const { return callsOf<InputCall>(); }
     // Forgets the records (not the queued answers).
     void clearRecords();
     // Answers queued but never asked for.
@@ -89,16 +99,23 @@ class ScriptedDialogs final : public Dialogs {
         QString text;
     };
     void unexpected(const char* what);
+    bool answerFile(std::deque<FileAnswer>& answers, bool saving, FileDialogState& state);
+    template <typename Kind>
+    std::vector<Kind> callsOf() const {
+        std::vector<Kind> calls;
+        for (const Call& call : log_) {
+            if (const Kind* found = std::get_if<Kind>(&call)) {
+                calls.push_back(*found);
+            }
+        }
+        return calls;
+    }
 
     std::deque<FileAnswer> openAnswers_;
     std::deque<FileAnswer> saveAnswers_;
     std::deque<bool> yesNoAnswers_;
     std::deque<InputAnswer> inputAnswers_;
-    std::vector<FileDialogCall> openCalls_;
-    std::vector<FileDialogCall> saveCalls_;
-    std::vector<MessageCall> messages_;
-    std::vector<QuestionCall> questions_;
-    std::vector<InputCall> inputs_;
+    std::vector<Call> log_;
     int unanswered_ = 0;
 };
 

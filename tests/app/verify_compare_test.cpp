@@ -51,6 +51,8 @@ class VerifyCompareTest : public QObject {
     void aBackupTakenBeforeAZoneWriteShowsExactlyThatZone();
     void theTextComparedWithAFileShowsTheChangedLine();
     void theListMarksEachZonesStateAfterASave();
+    void aFileThatCannotBeComparedIsRefusedInTheWindowsLanguage_data();
+    void aFileThatCannotBeComparedIsRefusedInTheWindowsLanguage();
 };
 
 void VerifyCompareTest::aWrongByteStoredIsAFailedWriteNamingItsBlockAndFrame() {
@@ -267,6 +269,48 @@ void VerifyCompareTest::theListMarksEachZonesStateAfterASave() {
     QVERIFY(w.TAB->item(rowOfZone(5), 0)->data(Qt::BackgroundRole).isValid());
     QVERIFY(!w.TAB->item(rowOfZone(2), 0)->data(Qt::BackgroundRole).isValid());
     QCOMPARE(w.TAB->item(rowOfZone(2), 0)->text(), QStringLiteral("103"));
+}
+
+void VerifyCompareTest::aFileThatCannotBeComparedIsRefusedInTheWindowsLanguage_data() {
+    QTest::addColumn<bool>("withImage");  // Compare with image, else Compare text with file
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("refusal");
+    const QString english = QStringLiteral(". Nothing was compared.");
+    const QString russian = QStringLiteral(". Сравнение не выполнено.");
+    QTest::newRow("image, English") << true << false << english;
+    QTest::newRow("image, Russian") << true << true << russian;
+    QTest::newRow("text file, English") << false << false << english;
+    QTest::newRow("text file, Russian") << false << true << russian;
+}
+
+// A file of the wrong kind: the refusal names it, in the language the window shows, and nothing
+// opens.
+void VerifyCompareTest::aFileThatCannotBeComparedIsRefusedInTheWindowsLanguage() {
+    QFETCH(bool, withImage);
+    QFETCH(bool, russian);
+    QFETCH(QString, refusal);
+    WindowFixture f;
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    if (russian) {
+        w.btnLangClick();
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odd.bin"));
+    writeFileBytes(file, std::string("N1 X1\0\x01", 8));  // a zero byte, and too short an image
+    f.dialogs.answerOpen(file);
+    (withImage ? w.actCompareImage : w.actCompareFile)->trigger();
+    waitUntilIdle(w);
+
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
+    const QString text = f.dialogs.messages()[0].text;
+    QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
+    QVERIFY2(text.contains(QStringLiteral("odd.bin")) && text.endsWith(refusal), qPrintable(text));
+    QVERIFY2(text.startsWith(russian ? QStringLiteral("Файл ") : QStringLiteral("File ")),
+             qPrintable(text));
+    QVERIFY(w.findChild<QDialog*>(QStringLiteral("compareResults")) == nullptr);
+    QVERIFY(diffViews(w).empty());
 }
 
 }  // namespace zmu::test

@@ -140,7 +140,7 @@ void WindowTest::opensInEnglishWithTheHelpText() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, 1);
+    QCOMPARE(window.langFlag, TextLanguage::English);
     for (int row = 1; row <= 80; ++row) {
         QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
         QVERIFY(window.TAB->item(row, 1)->text().isEmpty());
@@ -252,10 +252,10 @@ void WindowTest::languageButtonSwitchesBothWays() {
     TForm1& window = fixture.window();
     window.btnLang->click();
     checkCaptions(window, kRussian);
-    QCOMPARE(window.langFlag, -2);
+    QCOMPARE(window.langFlag, TextLanguage::Russian);
     window.btnLang->click();
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, 1);
+    QCOMPARE(window.langFlag, TextLanguage::English);
 }
 
 void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
@@ -611,7 +611,7 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
 
     waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.messages().size(), std::size_t{1});
-    const auto& box = fixture.dialogs.messages().front();
+    const auto box = fixture.dialogs.messages().front();
     QCOMPARE(box.kind, MessageKind::Error);
     QCOMPARE(box.caption, QStringLiteral("  Z M U"));
     QCOMPARE(box.text, message);

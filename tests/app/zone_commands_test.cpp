@@ -71,6 +71,8 @@ class ZoneCommandsTest : public QObject {
     void failedReadKeepsTheTextAndShowsItFromTheTop();
     void writeOffersTheLoadedFileNameOnceThenTheZonesOwnName();
     void unparsableTextIsMarkedAndNothingIsWritten();
+    void writeAsksWarningsThenOverwriteThenName_data();
+    void writeAsksWarningsThenOverwriteThenName();
     void textWithWarningsAsksBeforeTheWrite_data();
     void textWithWarningsAsksBeforeTheWrite();
     void inexactSentenceViewReadSaysSoAndItsWriteAsks();
@@ -298,6 +300,79 @@ void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
     QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
 }
 
+void ZoneCommandsTest::writeAsksWarningsThenOverwriteThenName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("zoneNamed");
+    QTest::addColumn<QList<bool>>("yesNo");  // the answers to the questions, in order
+    // The start of each box shown, in order; a name box is answered with "NEW".
+    QTest::addColumn<QStringList>("boxes");
+    const QString warnings = QStringLiteral("question: The text has 1 warning");
+    const QString overwrite = QStringLiteral("question: Zone 103 holds the program \"OLD\"");
+    const QString erase = QStringLiteral("question: The text is empty: writing it erases zone 103");
+    const QString name = QStringLiteral("input: Name of the program written to zone 103");
+    const QString plain = QStringLiteral("N1 X100\n");
+    const QString warned = QStringLiteral(" N1 T1S800\n");
+    QTest::newRow("plain text, unnamed zone")
+        << plain << false << QList<bool>{} << QStringList{name};
+    QTest::newRow("warned text, unnamed zone")
+        << warned << false << QList<bool>{true} << QStringList{warnings, name};
+    QTest::newRow("plain text over a named zone")
+        << plain << true << QList<bool>{true} << QStringList{overwrite, name};
+    QTest::newRow("warned text over a named zone")
+        << warned << true << QList<bool>{true, true} << QStringList{warnings, overwrite, name};
+    QTest::newRow("warned text over a named zone, overwrite declined")
+        << warned << true << QList<bool>{true, false} << QStringList{warnings, overwrite};
+    QTest::newRow("warned text over a named zone, warnings declined")
+        << warned << true << QList<bool>{false} << QStringList{warnings};
+    QTest::newRow("empty text over a named zone")
+        << QString() << true << QList<bool>{true} << QStringList{erase, name};
+}
+
+// The zone write asks in one order: whether to write text with warnings, then whether to destroy
+// what the zone holds, and only once the zone is written, its name. A "no" ends the questions with
+// nothing written.
+void ZoneCommandsTest::writeAsksWarningsThenOverwriteThenName() {
+    QFETCH(QString, text);
+    QFETCH(bool, zoneNamed);
+    QFETCH(QList<bool>, yesNo);
+    QFETCH(QStringList, boxes);
+    WindowFixture f;
+    ZoneNames names;
+    if (zoneNamed) {
+        names[2] = "OLD";
+    }
+    writeCatalogToCassette(f.emulator, names);
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    clickRow(w, 3);
+    w.mtext->setPlainText(text);
+    f.dialogs.clearRecords();
+    f.emulator.clearLog();
+    for (const bool yes : yesNo) {
+        f.dialogs.answerYesNo(yes);
+    }
+    const bool named = boxes.last().startsWith(QStringLiteral("input: "));
+    if (named) {
+        f.dialogs.answerInput(QStringLiteral("NEW"));
+    }
+
+    post(clickOn(w.btnKwr));
+    QTRY_VERIFY(!f.dialogs.log().empty());
+    waitUntilIdle(w);
+
+    const std::vector<QString> shownBoxes = f.dialogs.sequence();
+    QCOMPARE(shownBoxes.size(), static_cast<std::size_t>(boxes.size()));
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        QVERIFY2(shownBoxes[static_cast<std::size_t>(i)].startsWith(boxes[i]),
+                 qPrintable(shownBoxes[static_cast<std::size_t>(i)]));
+    }
+    QCOMPARE(f.emulator.committedBlocks().empty(), !named);
+    QCOMPARE(readCatalogFromCassette(f.emulator)[2],
+             std::string(named ? "NEW" : (zoneNamed ? "OLD" : "")));
+    QCOMPARE(f.shownName(3), named ? QStringLiteral("NEW") : QString::fromLatin1(names[2]));
+}
+
 void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite_data() {
     QTest::addColumn<bool>("writeAllTheSame");
     QTest::newRow("go back") << false;
@@ -329,9 +404,10 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     const QString question = f.dialogs.questions()[0].text;
-    QVERIFY2(question.startsWith(QStringLiteral("Предупреждений в тексте: 5 (1 пробел перед "
-                                                "комментарием, 2 номер уже пройденного кадра, 1 "
-                                                "слова без пробела, 1 отдельно стоящий признак).")),
+    QVERIFY2(question.startsWith(QStringLiteral("В тексте 5 предупреждений (пробел перед "
+                                                "комментарием: 1, номер уже пройденного кадра: 2, "
+                                                "слова без пробела: 1, отдельно стоящий признак: "
+                                                "1).")),
              qPrintable(question));
     if (writeAllTheSame) {
         QCOMPARE(w.memoLines().back(), kOk);
@@ -360,14 +436,16 @@ void ZoneCommandsTest::inexactSentenceViewReadSaysSoAndItsWriteAsks() {
     waitUntilIdle(w);
     const std::vector<std::string> read = w.memoLines();
     QVERIFY(read.size() > 2);
-    QCOMPARE(read[1], std::string("%! sentence view: writing this text back changes frame 0 and "
-                                  "1 more; read with ALL kadr checked to edit them"));
+    QCOMPARE(shown(read[1]), QStringLiteral("%! sentence view: writing this text back changes "
+                                            "frame 0 and 1 more; read with ALL kadr (Все кадры) "
+                                            "checked to edit them"));
 
     f.dialogs.answerYesNo(false);
     w.btnKwr->click();
     waitUntilIdle(w);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
-    QVERIFY(f.dialogs.questions()[0].text.contains(QStringLiteral("1 неточный вид предложениями")));
+    QVERIFY(
+        f.dialogs.questions()[0].text.contains(QStringLiteral("неточный вид предложениями: 1")));
 
     // The all-frames view has nothing to add, and its text goes back without a question.
     const std::vector<std::uint16_t> before = zoneWords(f.emulator, 0);

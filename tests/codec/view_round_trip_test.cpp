@@ -154,7 +154,7 @@ TEST(ViewRoundTrip, TheNoteOfASentenceViewReadWarnsBeforeAWrite) {
     lines.insert(lines.begin() + 1, sentenceViewNote(changed));
     EXPECT_EQ(lines[1],
               "%! sentence view: writing this text back changes frame 0 and 1 more; read with ALL "
-              "kadr checked to edit them");
+              "kadr (\xC2\xF1\xE5 \xEA\xE0\xE4\xF0\xFB) checked to edit them");
     Words buffer(test::kParseBufferWords);
     std::vector<std::string> errors;
     EXPECT_TRUE(parseProgramText(lines, buffer, errors));

@@ -32,6 +32,9 @@
 namespace {
 
 using namespace zmu;
+using zmu::test::ScriptedSurface;
+using zmu::test::ScriptedZoneWrite;
+using zmu::test::writeZoneAnswering;
 
 constexpr const char* kProgramText = "%0\n N0   G77 X3100 Z-11000 \n^\n";
 

@@ -184,8 +184,8 @@ TEST_F(PutCommand, TextWithWarningsIsRefusedWithoutForce) {
                   ":2:4: warning: \"T1S800\" is one frame: put a space between words, \"T1 "
                   "S800\"\n" +
                   "zmutool: " + text +
-                  ": has 3 warnings (1 space before a comment, 1 frame number already passed, 1 "
-                  "words run together); " +
+                  ": has 3 warnings (space before a comment: 1, frame number already passed: 1, "
+                  "words run together: 1); " +
                   "zone 105 left as it was (--force writes the zone all the same)\n");
     EXPECT_EQ(readFile("c.zmu"), before);
 

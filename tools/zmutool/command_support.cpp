@@ -69,14 +69,4 @@ void writeProgramDiagnostics(const std::string& textPath,
     io.err.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-std::string warningSummary(const std::vector<WarningCount>& counts) {
-    const std::size_t total = warningTotal(counts);
-    std::string summary = std::to_string(total) + (total == 1 ? " warning (" : " warnings (");
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        summary += (i == 0 ? "" : ", ") + std::to_string(counts[i].count) + " " +
-                   std::string(reasonName(counts[i].reason));
-    }
-    return summary + ")";
-}
-
 }  // namespace zmu::tool

@@ -30,7 +30,4 @@ std::optional<int> zoneArgument(std::string_view command, const std::string& lab
 void writeProgramDiagnostics(const std::string& textPath,
                              const std::vector<ProgramDiagnostic>& found, Io io);
 
-// "3 warnings (2 words run together, 1 flag standing apart)".
-std::string warningSummary(const std::vector<WarningCount>& counts);
-
 }  // namespace zmu::tool
