@@ -79,8 +79,8 @@ class QtDialogsTest : public QObject {
     void inputBoxPresetSelectedLabelShownAndCancelGivesNothing();
 };
 
-// The file dialogs are driven through Qt's own widgets, which a test can reach; Windows' own dialog,
-// which the program asks for there, is a window of the system's.
+// The file dialogs are driven through Qt's own widgets, which a test can reach; Windows' own
+// dialog, which the program asks for there, is a window of the system's.
 void QtDialogsTest::initTestCase() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }

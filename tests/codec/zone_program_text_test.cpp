@@ -29,7 +29,7 @@ TEST(ZoneProgramText, CarriesTheNoteOnlyInAnInexactSentenceView) {
     const ZoneTextCase cases[] = {
         {"InexactSentences", inexact, DecodeView::Sentences,
          "%! sentence view: writing this text back changes frame 1 and 1 more; read with ALL "
-         "kadr checked to edit them"},
+         "kadr (\xC2\xF1\xE5 \xEA\xE0\xE4\xF0\xFB) checked to edit them"},
         {"InexactAllFrames", inexact, DecodeView::AllFrames, ""},
         {"ExactSentences", exact, DecodeView::Sentences, ""},
         {"ExactAllFrames", exact, DecodeView::AllFrames, ""},
