@@ -76,7 +76,7 @@ class SelfTest {
             report_.timings.push_back(timing.figures(kind));
         }
         std::sort(report_.timings.begin(), report_.timings.end(),
-                  [this](const SelfTestTiming& a, const SelfTestTiming& b) {
+                  [](const SelfTestTiming& a, const SelfTestTiming& b) {
                       return order(a.kind) < order(b.kind);
                   });
         return report_;
