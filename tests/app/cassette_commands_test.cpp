@@ -326,6 +326,15 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage_data() {
                                        "File %1 is not a cassette image: it holds 327680 "
                                        "bytes; a cassette image holds at least 330280") +
                                        notWritten;
+    // What a save that stopped keeps beside its target: zmutool reads its zones, no restore
+    // takes it for a cassette.
+    QTest::newRow("a partial backup")
+        << QStringLiteral("file")
+        << QByteArray::fromStdString(bytesOf(patternBytes(3 * kZoneImageBytes, 3)))
+        << QStringLiteral(
+               "File %1 is a partial backup, kept by a save that stopped: it holds "
+               "zones 101 to 103 of the 80 and no catalog, not a whole cassette") +
+               notWritten;
     // The words are those of zmutool and of the image-file mode, which read images the same way.
     for (const ImageFileCase& file : notImageFiles()) {
         QTest::newRow(file.name.c_str())
