@@ -42,7 +42,7 @@ read-only.
 Options:
       --image IMAGE  the same as giving IMAGE alone
   -h, --help         print this help and exit
-  -v, --version      print the version and exit
+  -V, --version      print the version and exit
 
 The options every Qt program takes are accepted as well, such as -platform NAME
 (xcb, wayland or offscreen), -style STYLE and -display DISPLAY; any other
@@ -58,7 +58,8 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
                       << program.summary << kOptionsHelp << std::flush;
             return std::cout ? 0 : 2;
         }
-        if (argument == "--version" || argument == "-v") {
+        // -V as zmutool has it; -v, which the window took first, still works.
+        if (argument == "--version" || argument == "-V" || argument == "-v") {
             std::cout << program.name << ' ' << kVersion << '\n' << kLicenseNotice << std::flush;
             return std::cout ? 0 : 2;
         }
