@@ -19,7 +19,7 @@ void TForm1::btnKsaveClick() {
                  CommandReporter&) { return controller_.saveProgramFile(path, text); },
              [this, fileName = SaveD.fileName](FileOutcome saved) {
                  if (saved == FileOutcome::Done) {
-                     unsavedEdits_ = false;
+                     setUnsavedEdits(false);
                      // Where the text went, as the whole-cassette commands say where theirs went.
                      appendMemoLine(toCp1251(writtenToFileLine(fileName, russianShown())));
                  } else if (saved == FileOutcome::CannotCreate) {
