@@ -196,13 +196,14 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         if (dialogs.ending()) {
             keeper->keepNow();  // what the command that ran to its end left
-            closeOnSignal.ended();
         } else {
             keeper->forget();  // closed by the operator, who agreed to lose any edits
         }
     } catch (const std::exception& error) {
         dialogs.showMessage(nullptr, MessageKind::Error, title, fromCp1251(error.what()));
     }
+    // The window and the image with its lock are gone: Windows may end the process now.
+    closeOnSignal.ended();
     return 0;
 }
 
