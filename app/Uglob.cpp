@@ -320,7 +320,7 @@ void TForm1::wireControls() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(mtext, &QPlainTextEdit::textChanged, this, [this] {
         if (textChangesByProgram_ == 0) {
-            unsavedEdits_ = true;
+            setUnsavedEdits(true);
         }
     });
 
@@ -444,7 +444,19 @@ void TForm1::FormCloseQuery(bool& canClose) {
     canClose = true;
 }
 
+void TForm1::endWithoutQuestions() {
+    endingWithoutQuestions_ = true;
+    close();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (endingWithoutQuestions_ && !busy()) {
+        // The edits are kept in the recovery file; nobody is there to answer.
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        event->accept();
+        return;
+    }
     if (!busy() && !mayDiscardEdits()) {
         event->ignore();
         return;
@@ -827,7 +839,7 @@ class ProgramTextChange {
 
 void TForm1::setMemoText(const std::string& cp1251Text) {
     const ProgramTextChange byProgram(textChangesByProgram_);
-    unsavedEdits_ = false;
+    setUnsavedEdits(false);
     QString text = fromCp1251(cp1251Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -863,8 +875,15 @@ void TForm1::appendMemoLine(const std::string& cp1251Line) {
 
 void TForm1::clearMemo() {
     const ProgramTextChange byProgram(textChangesByProgram_);
-    unsavedEdits_ = false;
+    setUnsavedEdits(false);
     mtext->clear();
+}
+
+void TForm1::setUnsavedEdits(bool unsaved) {
+    if (unsavedEdits_ != unsaved) {
+        unsavedEdits_ = unsaved;
+        emit unsavedEditsChanged(unsaved);
+    }
 }
 
 bool TForm1::mayDiscardEdits() {

@@ -181,6 +181,9 @@ class TForm1 : public QWidget, private CommandReporter {
     void clearMemo();
     // The text area holds edits typed by the operator that were not written to a zone or a file.
     bool hasUnsavedEdits() const { return unsavedEdits_; }
+    // Ends the program as a signal or the end of the session asks: no question is asked, a
+    // running command ends first, and the window closes.
+    void endWithoutQuestions();
 
     // TAB has 81 rows: rowOfZone(zone) holds the zone's label in column 0 and its name in
     // column 1; row 0 holds the two heading cells. Row 0 stays hidden in the list's body and its
@@ -198,6 +201,10 @@ class TForm1 : public QWidget, private CommandReporter {
     bool russianShown() const { return langFlag == TextLanguage::Russian; }
     // The title of a box the window opens, in its current language.
     QString boxTitle(BoxTitle kind) const;
+
+  signals:
+    // The text area's edits became unsaved, or were saved or given up.
+    void unsavedEditsChanged(bool unsaved);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -263,6 +270,7 @@ class TForm1 : public QWidget, private CommandReporter {
     std::string askZoneName(const ZoneWritePlan& plan);
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
+    void setUnsavedEdits(bool unsaved);
     void useQtTranslations(bool russian);
     // Read-back and comparison (compare_commands.cpp).
     void wireCompareCommands();
@@ -328,6 +336,7 @@ class TForm1 : public QWidget, private CommandReporter {
     bool restoringSelection_ = false;
     QString applicationTitle_;
     bool unsavedEdits_ = false;
+    bool endingWithoutQuestions_ = false;
     std::unique_ptr<QTranslator> qtTranslator_;
     int textChangesByProgram_ = 0;  // changes the program makes are not the operator's edits
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette

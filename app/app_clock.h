@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -16,6 +17,8 @@ class AppClock {
   public:
     virtual ~AppClock() = default;
     virtual QDate today() const = 0;
+    // The local time, for what the program notes down with a time.
+    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
     // Calls call on context's thread once delay has passed, unless context is gone by then.
     virtual void after(std::chrono::milliseconds delay, QObject* context,
                        std::function<void()> call) {

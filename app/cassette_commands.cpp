@@ -11,6 +11,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "app/written_file_line.h"
 #include "storage/image_file.h"
 #include "storage/zone_name.h"
 
@@ -143,6 +144,10 @@ void TForm1::showSaveOutcome(const QString& fileName, const CassetteSave& save) 
                                         .arg(QFile::decodeName(save.partialPath.c_str()))));
         }
         ShowLinkError(save.status);
+        return;
+    }
+    if (!save.writtenPath.empty()) {
+        appendMemoLine(toCp1251(writtenToFileLine(fileName, russianShown())));
     }
 }
 

@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/close_on_signal.h"
 
-#ifndef _WIN32
+#include "app/Uglob.h"
+#include "app/recovery_file.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+#include <iostream>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <QMetaObject>
+#include <QPointer>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
@@ -9,8 +22,6 @@
 #include <cerrno>
 #include <csignal>
 #endif
-
-#include <utility>
 
 namespace zmu {
 
@@ -33,8 +44,8 @@ extern "C" void writeSignalByte(int signalNumber) {
 
 }  // namespace
 
-CloseOnSignal::CloseOnSignal(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close)) {
+CloseOnSignal::CloseOnSignal(std::function<void()> end, QObject* parent)
+    : QObject(parent), end_(std::move(end)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0) {
         gSignalPipe[0] = gSignalPipe[1] = -1;
         return;  // the signals keep their default action: the program still ends
@@ -44,7 +55,7 @@ CloseOnSignal::CloseOnSignal(std::function<void()> close, QObject* parent)
         char bytes[16];
         while (::read(gSignalPipe[1], bytes, sizeof bytes) > 0) {
         }
-        close_();
+        end_();
     });
     struct sigaction action = {};
     action.sa_handler = writeSignalByte;
@@ -67,13 +78,129 @@ CloseOnSignal::~CloseOnSignal() {
     gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
+void CloseOnSignal::ended() {}
+
 #else
 
-CloseOnSignal::CloseOnSignal(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close)) {}
+namespace {
 
-CloseOnSignal::~CloseOnSignal() = default;
+// The console's handler runs on a thread of its own: it hands the end to the window's thread and,
+// for the events after which Windows ends the process, waits until the recovery file is written.
+QPointer<CloseOnSignal> gReceiver;
+std::function<void()>* gEnd = nullptr;
+HANDLE gEnded = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (!gReceiver || gEnd == nullptr) {
+        return FALSE;
+    }
+    QMetaObject::invokeMethod(
+        gReceiver, [] { (*gEnd)(); }, Qt::QueuedConnection);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // Windows gives a handler about five seconds before it ends the process.
+        WaitForSingleObject(gEnded, 4500);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+CloseOnSignal::CloseOnSignal(std::function<void()> end, QObject* parent)
+    : QObject(parent), end_(std::move(end)) {
+    gReceiver = this;
+    gEnd = &end_;
+    gEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+CloseOnSignal::~CloseOnSignal() {
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    gEnd = nullptr;
+    if (gEnded != nullptr) {
+        SetEvent(gEnded);  // a handler still waiting returns
+    }
+}
+
+void CloseOnSignal::ended() {
+    if (gEnded != nullptr) {
+        SetEvent(gEnded);
+    }
+}
 
 #endif
+
+void endWithoutOperator(EndingDialogs& dialogs, TForm1* window, RecoveryKeeper* keeper) {
+    dialogs.end();
+    if (keeper != nullptr) {
+        keeper->keepNow();
+    }
+    if (window != nullptr) {
+        window->endWithoutQuestions();
+    } else {
+        QCoreApplication::exit(0);
+    }
+}
+
+void EndingDialogs::end() {
+    ending_ = true;
+    // Each box closed returns from its own loop once this returns; a bound, since a box that
+    // refused to close would otherwise be met again and again.
+    for (int boxes = 0; boxes < 16; ++boxes) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            break;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(box)) {
+            dialog->reject();
+        } else {
+            box->close();
+        }
+    }
+}
+
+bool EndingDialogs::runOpenDialog(QWidget* parent, FileDialogState& state) {
+    return !ending_ && dialogs_.runOpenDialog(parent, state);
+}
+
+bool EndingDialogs::runSaveDialog(QWidget* parent, FileDialogState& state) {
+    return !ending_ && dialogs_.runSaveDialog(parent, state);
+}
+
+void EndingDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
+                                const QString& text) {
+    if (ending_) {
+        std::cerr << text.toLocal8Bit().constData() << '\n';
+        return;
+    }
+    dialogs_.showMessage(parent, kind, caption, text);
+}
+
+void EndingDialogs::showMessageWithDetails(QWidget* parent, MessageKind kind,
+                                           const QString& caption, const QString& text,
+                                           const QString& details) {
+    if (ending_) {
+        std::cerr << text.toLocal8Bit().constData() << '\n';
+        return;
+    }
+    dialogs_.showMessageWithDetails(parent, kind, caption, text, details);
+}
+
+bool EndingDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    return !ending_ && dialogs_.askYesNo(parent, caption, text);
+}
+
+bool EndingDialogs::askYesNoWithDetails(QWidget* parent, const QString& caption,
+                                        const QString& text, const QString& details) {
+    return !ending_ && dialogs_.askYesNoWithDetails(parent, caption, text, details);
+}
+
+std::optional<QString> EndingDialogs::inputBox(QWidget* parent, const QString& caption,
+                                               const QString& label, const QString& preset,
+                                               int maxLength) {
+    if (ending_) {
+        return std::nullopt;
+    }
+    return dialogs_.inputBox(parent, caption, label, preset, maxLength);
+}
 
 }  // namespace zmu

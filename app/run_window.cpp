@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QIcon>
 #include <QPointer>
+#include <QSessionManager>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "app/command_text.h"
 #include "app/program_icon.h"
 #include "app/qt_dialogs.h"
+#include "app/recovery_file.h"
 #include "app/window_memory.h"
 #include "app/window_style.h"
 #include "link/clock.h"
@@ -42,7 +45,7 @@ read-only.
 Options:
       --image IMAGE  the same as giving IMAGE alone
   -h, --help         print this help and exit
-  -v, --version      print the version and exit
+  -V, --version      print the version and exit
 
 The options every Qt program takes are accepted as well, such as -platform NAME
 (xcb, wayland or offscreen), -style STYLE and -display DISPLAY; any other
@@ -58,7 +61,8 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const WindowP
                       << program.summary << kOptionsHelp << std::flush;
             return std::cout ? 0 : 2;
         }
-        if (argument == "--version" || argument == "-v") {
+        // -V as zmutool has it; -v, which the window took first, still works.
+        if (argument == "--version" || argument == "-V" || argument == "-v") {
             std::cout << program.name << ' ' << kVersion << '\n' << kLicenseNotice << std::flush;
             return std::cout ? 0 : 2;
         }
@@ -137,18 +141,20 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     const bool russian = lastLanguageRussian();
     const QString title =
         QString::fromUtf8(russian ? kRussianCaptions.window : kEnglishCaptions.window);
-    QtDialogs dialogs;
-    // Installed before the image is locked, so that a program that holds the image also closes on a
-    // signal: one that comes before the window is shown closes it as soon as the event loop runs,
-    // or ends the box that reports why there is no window.
+    QtDialogs qtDialogs;
+    EndingDialogs dialogs(qtDialogs);
+    // Installed before the image is locked, so that a program that holds the image also ends on a
+    // signal: one that comes before the window is shown ends the program as soon as the event loop
+    // runs, or ends the box that reports why there is no window.
     QPointer<TForm1> shownWindow;
-    const CloseOnSignal closeOnSignal([&shownWindow] {
-        if (shownWindow) {
-            shownWindow->close();
-        } else {
-            QCoreApplication::exit(0);
-        }
-    });
+    QPointer<RecoveryKeeper> keeper;
+    const std::function<void()> endProgram = [&dialogs, &shownWindow, &keeper] {
+        endWithoutOperator(dialogs, shownWindow.data(), keeper.data());
+    };
+    CloseOnSignal closeOnSignal(endProgram);
+    // The end of the desktop session, on Windows as on a Linux session manager.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &closeOnSignal,
+                     [&endProgram](QSessionManager&) { endProgram(); });
     try {
         std::unique_ptr<HidBackend> hid;
         std::optional<OfflineImage> offline;
@@ -181,13 +187,23 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             lastTextPixelSize(), rememberTextPixelSize, russian, rememberLanguageRussian,
             program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
             rememberReadBackWholeCassette});
-        // A signal to end closes the window as its Exit button does.
         shownWindow = &window;
+        keeper = new RecoveryKeeper(window, RecoveryFile::inDataFolder(), clock);
         window.show();
-        QApplication::exec();
+        keeper->offerRecoveredText(dialogs, [&dialogs] { return dialogs.ending(); });
+        if (!dialogs.ending()) {
+            QApplication::exec();
+        }
+        if (dialogs.ending()) {
+            keeper->keepNow();  // what the command that ran to its end left
+        } else {
+            keeper->forget();  // closed by the operator, who agreed to lose any edits
+        }
     } catch (const std::exception& error) {
         dialogs.showMessage(nullptr, MessageKind::Error, title, fromCp1251(error.what()));
     }
+    // The window and the image with its lock are gone: Windows may end the process now.
+    closeOnSignal.ended();
     return 0;
 }
 

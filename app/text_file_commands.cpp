@@ -6,6 +6,7 @@
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
+#include "app/written_file_line.h"
 
 namespace zmu {
 
@@ -18,11 +19,9 @@ void TForm1::btnKsaveClick() {
                  CommandReporter&) { return controller_.saveProgramFile(path, text); },
              [this, fileName = SaveD.fileName](FileOutcome saved) {
                  if (saved == FileOutcome::Done) {
-                     unsavedEdits_ = false;
+                     setUnsavedEdits(false);
                      // Where the text went, as the whole-cassette commands say where theirs went.
-                     appendMemoLine(
-                         toCp1251(inWindowLanguage("% Written to file %1", "% Записано в файл %1")
-                                      .arg(fileName)));
+                     appendMemoLine(toCp1251(writtenToFileLine(fileName, russianShown())));
                  } else if (saved == FileOutcome::CannotCreate) {
                      showFileError("Cannot create file %1", "Не удаётся создать файл %1", fileName);
                  } else {

@@ -196,6 +196,15 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
     return choice;
 }
 
+ZoneNameChoice CassetteController::untypedZoneName(int zone,
+                                                   const std::string& nameFromFile) const {
+    const bool named = namesKnown_ && !names_.at(static_cast<std::size_t>(zone)).empty();
+    if (named || nameFromFile.empty()) {
+        return chooseZoneName(zone, std::nullopt);
+    }
+    return chooseZoneName(zone, nameFromFile);
+}
+
 // --- Commands ------------------------------------------------------------------------------------
 
 AdapterOpen CassetteController::openAdapter() {

@@ -160,6 +160,10 @@ class CassetteController {
     // No device: the name typed for the zone just written (nullopt for Cancel, which keeps the
     // zone's name, or makes one for a zone that had none), judged by the catalog's rules.
     ZoneNameChoice chooseZoneName(int zone, const std::optional<std::string>& typed) const;
+    // No device: the name a write given none leaves (zmutool without --name): a named zone keeps
+    // its name, an empty one takes nameFromFile (the program file's, "" for text without a file)
+    // or else a made one, as Cancel in the window's name box leaves.
+    ZoneNameChoice untypedZoneName(int zone, const std::string& nameFromFile) const;
     // On the worker: the name (UTF-8) goes to the zone list and, with all names, to the catalog,
     // then "% О. К."; the chosen file is forgotten. When the catalog write fails, the zone's name
     // is unknown ("?") until the catalog is read again.

@@ -47,6 +47,9 @@ struct CassetteSave {
     int zonesRead = 0;
     std::string problem;                 // when Refused: why, to follow the file's name
     std::optional<CassetteImage> image;  // what was read, when the whole cassette was
+    // The file that now holds the whole image, once it was replaced complete; empty otherwise,
+    // so that no surface says a file was written when it was not.
+    std::string writtenPath;
 };
 
 // The two whole-cassette writes: both write an image's 80 zones and its catalog; they differ only

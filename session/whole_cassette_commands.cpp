@@ -141,6 +141,7 @@ CassetteSave CassetteSession::saveCassette(const std::string& path, const ZoneNa
     }
     reporter.appendLine(kCatalogDoneLine);
     save.image = std::move(image);
+    save.writtenPath = path;
     return save;
 }
 

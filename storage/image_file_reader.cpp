@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "layout/memory_map.h"
 #include "storage/file_io.h"
 #include "storage/image_file.h"
 #include "storage/image_listing.h"
@@ -40,6 +41,13 @@ ImageFileRead unreadable(ImageFileProblem problem, std::string systemReason,
 }  // namespace
 
 ImageFileRead checkCassetteImageBytes(std::string bytes) {
+    if (!bytes.empty() && bytes.size() < kImageZonesBytes && bytes.size() % kZoneImageBytes == 0) {
+        ImageFileRead read = refused(ImageFileProblem::PartialBackup, bytes.size());
+        read.zonesHeld = static_cast<int>(bytes.size() / kZoneImageBytes);
+        bytes.resize(kImageDataBytes, '\0');
+        read.partialImage = CassetteImage::fromFileBytes(bytes);
+        return read;
+    }
     if (bytes.size() < kImageDataBytes) {
         return refused(ImageFileProblem::TooShort, bytes.size());
     }
@@ -102,6 +110,11 @@ std::string imageFileProblemText(const ImageFileRead& read) {
         case ImageFileProblem::TooShort:
             return "is not a cassette image: it holds " + size +
                    " bytes; a cassette image holds at least " + std::to_string(kImageDataBytes);
+        case ImageFileProblem::PartialBackup:
+            return "is a partial backup, kept by a save that stopped: it holds zones " +
+                   std::to_string(zoneLabel(0)) + " to " +
+                   std::to_string(zoneLabel(read.zonesHeld - 1)) +
+                   " of the 80 and no catalog, not a whole cassette";
         case ImageFileProblem::TooLarge:
             return "is not a cassette image: it holds " + size +
                    " bytes, far more than a cassette image with its listing";

@@ -22,7 +22,10 @@ enum class ImageFileProblem {
     Missing,
     NotAPlainFile,  // a folder, a device, a pipe
     CannotRead,
-    TooShort,           // less than the zones and the catalog area
+    TooShort,  // less than the zones and the catalog area
+    // Whole zones from the first on and nothing else: what a save that stopped keeps beside its
+    // target ("NAME.zmu.partial"). Readable zone by zone, never a whole cassette.
+    PartialBackup,
     TooLarge,           // more than kLargestImageFileRead
     CatalogEndNotZero,  // the 40 bytes after the catalog, zero in every image, are not
 };
@@ -38,6 +41,10 @@ struct ImageFileRead {
     // Where the bytes stop being the image's data and one whole listing as the programs write
     // it; bytes.size() when nothing else follows. Rewriting the file would lose what lies there.
     std::size_t otherBytesStart = 0;
+    // A partial backup: the zones it holds, from the first, as an image whose other zones and
+    // catalog are all zero words. Never set together with image.
+    std::optional<CassetteImage> partialImage;
+    int zonesHeld = 0;
 
     // Whether the file could be opened and read; when not, it is no question of content.
     bool opened() const {
@@ -46,7 +53,8 @@ struct ImageFileRead {
     }
 };
 
-// Reads the file at path whole and checks it: a plain file of at least 330,280 bytes and at most
+// Reads the file at path whole and checks it (a partial backup is told apart, with its zones in
+// partialImage): a plain file of at least 330,280 bytes and at most
 // kLargestImageFileRead, whose catalog area ends in 40 zero bytes. The listing and whatever else
 // follows the data are never a reason to refuse: the restore ignores them, and the image-file
 // mode and zmutool keep them.

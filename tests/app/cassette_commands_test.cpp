@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
@@ -119,7 +120,10 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
     f.dialogs.answerSave(image);
     w.btnALLrd->click();
     waitUntilIdle(w);
-    QCOMPARE(w.memoLines(), progressLines("Save all ZMU to File", 80, "Katalog - OK"));
+    // The report ends by saying where the image went, as Write to File says where its text went.
+    std::vector<std::string> saveLines = progressLines("Save all ZMU to File", 80, "Katalog - OK");
+    saveLines.push_back("% Written to file " + localFilePath(image));
+    QCOMPARE(w.memoLines(), saveLines);
     const std::optional<std::string> file = readFileBytes(image);
     QVERIFY(file);
     std::string zones;
@@ -185,7 +189,9 @@ void CassetteCommandsTest::saveWithNoNamesGivesTheShortestFile() {
     waitUntilIdle(w);
 
     QCOMPARE(QFileInfo(image).size(), qint64{332090});
-    QCOMPARE(w.memoLines().back(), std::string("Katalog - OK"));
+    const std::vector<std::string> lines = w.memoLines();
+    QCOMPARE(lines.at(lines.size() - 2), std::string("Katalog - OK"));
+    QCOMPARE(lines.back(), "% Written to file " + localFilePath(image));
 }
 
 void CassetteCommandsTest::saveOffersTodaysDateAsTheFileName_data() {
@@ -326,6 +332,15 @@ void CassetteCommandsTest::restoreRefusesAFileThatIsNoWholeImage_data() {
                                        "File %1 is not a cassette image: it holds 327680 "
                                        "bytes; a cassette image holds at least 330280") +
                                        notWritten;
+    // What a save that stopped keeps beside its target: zmutool reads its zones, no restore
+    // takes it for a cassette.
+    QTest::newRow("a partial backup")
+        << QStringLiteral("file")
+        << QByteArray::fromStdString(bytesOf(patternBytes(3 * kZoneImageBytes, 3)))
+        << QStringLiteral(
+               "File %1 is a partial backup, kept by a save that stopped: it holds "
+               "zones 101 to 103 of the 80 and no catalog, not a whole cassette") +
+               notWritten;
     // The words are those of zmutool and of the image-file mode, which read images the same way.
     for (const ImageFileCase& file : notImageFiles()) {
         QTest::newRow(file.name.c_str())
@@ -388,7 +403,7 @@ void CassetteCommandsTest::unplugDuringSaveKeepsTheZonesReadSoFar() {
     // The file itself is not written; the zones read are kept beside it, and the text says where.
     std::vector<std::string> lines = progressLines("Save all ZMU to File", zonesRead, "");
     lines.push_back("% 3 zones read are kept in " + localFilePath(image + ".partial"));
-    QCOMPARE(w.memoLines(), lines);
+    QCOMPARE(w.memoLines(), lines);  // and no line says the image was written
     QVERIFY(!QFileInfo::exists(image));
     std::string expected;
     for (int zone = 0; zone < zonesRead; ++zone) {
@@ -468,6 +483,10 @@ void CassetteCommandsTest::saveThatCannotBeWrittenIsReported() {
     QCOMPARE(f.dialogs.messages()[0].text, message + path);
     const std::vector<std::string> lines = w.memoLines();
     QVERIFY(std::find(lines.begin(), lines.end(), "Katalog - OK") == lines.end());
+    // A save that wrote nothing never says where it went.
+    QVERIFY(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("% Written to file");
+    }));
     if (message.startsWith(QStringLiteral("Cannot create"))) {
         // Nothing read from the cassette, the text area untouched.
         QVERIFY(f.emulator.sentCommands().empty());

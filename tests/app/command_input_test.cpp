@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/command_text.h"
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
@@ -85,7 +86,8 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     const Click onRow102 = clickOnRow(w.TAB, 2);
     const Click onWrite = clickOn(w.btnKwr);
     QTemporaryDir dir;
-    f.dialogs.answerSave(dir.filePath(QStringLiteral("backup.zmu")));
+    const QString backup = dir.filePath(QStringLiteral("backup.zmu"));
+    f.dialogs.answerSave(backup);
     bool posted = false;
     f.emulator.clearLog();
     f.emulator.setExchangeHook([&](int exchange) {
@@ -110,9 +112,10 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     QCOMPARE(f.shownName(2), name102);
     QCOMPARE(w.selectedRow(), 1);
     const std::vector<std::string> lines = w.memoLines();
-    QCOMPARE(lines.size(), std::size_t{82});
+    QCOMPARE(lines.size(), std::size_t{83});
     QCOMPARE(lines.front(), std::string("Save all ZMU to File"));
-    QCOMPARE(lines.back(), std::string("Katalog - OK"));
+    QCOMPARE(lines.at(81), std::string("Katalog - OK"));
+    QCOMPARE(lines.back(), "% Written to file " + localFilePath(backup));
 }
 
 void CommandInputTest::controlsAreDisabledForTheCommandAndBackAfterIt_data() {

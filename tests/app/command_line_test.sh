@@ -29,6 +29,8 @@ expect() {
 expect 0 "Usage: $name [OPTION]... [IMAGE]" --help
 expect 0 "--image IMAGE" --help
 expect 0 "License GPLv3+: GNU GPL version 3 or later" --version
+expect 0 "License GPLv3+: GNU GPL version 3 or later" -V  # as zmutool -V
+expect 0 "-V, --version" --help
 expect 2 "$name: --image needs an image file (see '$name --help')" --image
 expect 2 "$name: unknown argument 'second.zmu'" first.zmu second.zmu
 expect 2 "$name: unknown argument '--no-such-option'" --no-such-option

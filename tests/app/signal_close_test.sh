@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Ending the window program with a signal, as a desktop session or a terminal does: the window
-# closes as its Exit button closes it, the process exits 0 and the image's lock file is gone.
+# closes without asking anything, the process exits 0 and the image's lock file is gone. Unsaved
+# text kept in the recovery file stays there for the next start, which offers it again.
 # Usage: signal_close_test.sh PROGRAM ZMUTOOL (built).
 set -uo pipefail
 program=$1
@@ -10,14 +11,17 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# The program's data folder, where the recovery file lies, is the test's own.
+export XDG_DATA_HOME="$work/data"
+recovery="$XDG_DATA_HOME/$(basename "$program")/unsaved-text.txt"
 
-for signal in TERM INT HUP; do
-  image="$work/shop $signal.zmu"
-  lock="$work/.shop $signal.zmu.lock"
-  "$zmutool" new "$image" >/dev/null || { echo "FAIL: zmutool new"; exit 1; }
+# Starts the program on the image, waits until it holds the image's lock (so it ends on a signal),
+# sends the signal and waits for the end. Prints the exit status, or "timeout" or "nolock".
+run_and_signal() {
+  local image=$1 lock=$2 signal=$3 pid status
   "$program" "$image" >"$work/out" 2>&1 &
   pid=$!
-  # The program takes the image's lock only once it closes on a signal: the lock file tells the
+  # The program takes the image's lock only once it ends on a signal: the lock file tells the
   # test it may send one. Bounded by a minute, for a machine under load.
   for _ in $(seq 600); do
     [[ -e "$lock" ]] && break
@@ -25,12 +29,10 @@ for signal in TERM INT HUP; do
     sleep 0.1
   done
   if [[ ! -e "$lock" ]]; then
-    echo "FAIL: SIG$signal: the program never took the image's lock"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    cat "$work/out"
-    failures=$((failures + 1))
-    continue
+    echo nolock
+    return
   fi
   kill -"$signal" "$pid"
   # Two minutes before a program that has not ended counts as hung, for a machine under load.
@@ -44,16 +46,54 @@ for signal in TERM INT HUP; do
     sleep 0.1
   done
   if [[ $status == timeout ]]; then
-    echo "FAIL: SIG$signal: the program did not end"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+  fi
+  echo "$status"
+}
+
+for signal in TERM INT HUP; do
+  image="$work/shop $signal.zmu"
+  lock="$work/.shop $signal.zmu.lock"
+  "$zmutool" new "$image" >/dev/null || { echo "FAIL: zmutool new"; exit 1; }
+  status=$(run_and_signal "$image" "$lock" "$signal")
+  if [[ $status == nolock ]]; then
+    echo "FAIL: SIG$signal: the program never took the image's lock"
+    cat "$work/out"
+    failures=$((failures + 1))
+  elif [[ $status == timeout ]]; then
+    echo "FAIL: SIG$signal: the program did not end"
     failures=$((failures + 1))
   elif [[ $status -ne 0 || -e "$lock" ]]; then
     echo "FAIL: SIG$signal: exit $status, lock file $([[ -e "$lock" ]] && echo left || echo gone)"
     cat "$work/out"
     failures=$((failures + 1))
+  elif [[ -e "$recovery" ]]; then
+    echo "FAIL: SIG$signal: a recovery file without any unsaved text"
+    failures=$((failures + 1))
   fi
 done
 
-[[ $failures -eq 0 ]] && echo "all signals closed the window"
+# Unsaved text a crash or a signal left: each start offers it, and SIGTERM while the offer waits
+# for its answer ends the program at once, the text kept for the next start.
+image="$work/shop recovered.zmu"
+lock="$work/.shop recovered.zmu.lock"
+"$zmutool" new "$image" >/dev/null || { echo "FAIL: zmutool new"; exit 1; }
+mkdir -p "$(dirname "$recovery")"
+printf 'zmu unsaved text, kept at 2026-12-17T09:05:00\nN1 G1 X100\nN2 Z-20\n' >"$recovery"
+cp "$recovery" "$work/recovery.expected"
+for start in first next; do
+  status=$(run_and_signal "$image" "$lock" TERM)
+  if [[ $status != 0 || -e "$lock" ]]; then
+    echo "FAIL: SIGTERM during the $start start's offer: exit $status," \
+      "lock file $([[ -e "$lock" ]] && echo left || echo gone)"
+    cat "$work/out"
+    failures=$((failures + 1))
+  elif ! cmp -s "$recovery" "$work/recovery.expected"; then
+    echo "FAIL: SIGTERM during the $start start's offer: the recovery file was not kept as it was"
+    failures=$((failures + 1))
+  fi
+done
+
+[[ $failures -eq 0 ]] && echo "all signals ended the program"
 exit $((failures > 0))

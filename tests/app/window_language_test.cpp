@@ -156,6 +156,13 @@ void WindowLanguageTest::boxesQuestionsAndLinesFollowTheLanguage() {
     waitUntilIdle(w);
     QCOMPARE(w.mtext->document()->lastBlock().previous().text(), expected.savedLine.arg(saved));
 
+    // Save ALL ZMU says where the image went in the same words.
+    const QString image = dir.filePath(QStringLiteral("C.zmu"));
+    f.dialogs.answerSave(image);
+    w.btnALLrd->click();
+    waitUntilIdle(w);
+    QCOMPARE(w.mtext->document()->lastBlock().previous().text(), expected.savedLine.arg(image));
+
     // The question before typed text is lost, asked when the operator clicks another zone.
     w.mtext->setFocus();
     typeInto(w.mtext, QStringLiteral("N2"));

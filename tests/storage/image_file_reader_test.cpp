@@ -61,6 +61,36 @@ TEST_P(OddListing, IsAnImageWhoseDataAreTheFileStart) {
 INSTANTIATE_TEST_SUITE_P(Files, OddListing, ::testing::ValuesIn(test::imagesWithOddListings()),
                          test::CaseName());
 
+// Whole zones from the first and nothing more: a save that stopped kept them. They are read for
+// the commands that read zone by zone; nothing takes the file for a whole cassette.
+TEST(ReadCassetteImageFile, TellsAPartialBackupApartAndReadsItsZones) {
+    std::string zones;
+    for (std::size_t i = 0; i < 79 * kZoneImageBytes; ++i) {
+        zones += static_cast<char>(i * 7 + i / 4096);
+    }
+    for (const int held : {1, 3, 79}) {
+        SCOPED_TRACE(held);
+        const std::string bytes = zones.substr(0, static_cast<std::size_t>(held) * kZoneImageBytes);
+        const ImageFileRead read = checkCassetteImageBytes(bytes);
+        EXPECT_EQ(read.problem, ImageFileProblem::PartialBackup);
+        EXPECT_FALSE(read.image.has_value());
+        EXPECT_EQ(read.zonesHeld, held);
+        ASSERT_TRUE(read.partialImage.has_value());
+        const std::string file = read.partialImage->fileBytes();
+        EXPECT_TRUE(file.substr(0, bytes.size()) == bytes);
+        EXPECT_EQ(file.substr(bytes.size(), kImageDataBytes - bytes.size()),
+                  std::string(kImageDataBytes - bytes.size(), '\0'));  // no zones, no names
+    }
+    EXPECT_EQ(imageFileProblemText(checkCassetteImageBytes(zones.substr(0, 3 * kZoneImageBytes))),
+              "is a partial backup, kept by a save that stopped: it holds zones 101 to 103 of "
+              "the 80 and no catalog, not a whole cassette");
+    // A byte more or less is no partial backup.
+    EXPECT_EQ(checkCassetteImageBytes(zones.substr(0, 3 * kZoneImageBytes + 1)).problem,
+              ImageFileProblem::TooShort);
+    EXPECT_EQ(checkCassetteImageBytes(zones.substr(0, 3 * kZoneImageBytes - 1)).problem,
+              ImageFileProblem::TooShort);
+}
+
 TEST(ReadCassetteImageFile, FindsTheEndOfTheListingThatTheProgramsWrite) {
     testing::TempDir dir;
     CassetteImage image = CassetteImage::formatted();

@@ -251,7 +251,8 @@ TEST_F(DeviceProgram, WriteRestoreAndFormatLeaveWhatTheWindowsCommandsLeave) {
             window.controller(), splitTextLines(kProgramText), surface, window.lines());
         ASSERT_EQ(result.step, ZoneWriteStep::ZoneWritten);
         ASSERT_EQ(result.status, LinkStatus::Ok);
-        ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT")), 0)
+        ASSERT_EQ(
+            onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT") + " --name VAL12"), 0)
             << read("stderr");
         ASSERT_EQ(onImage("cassette.zmu", "device save " + file("after_write.zmu")), 0);
         EXPECT_EQ(read("after_write.zmu"), window.saved(file("window.zmu")));
@@ -424,7 +425,7 @@ TEST_F(DeviceProgram, DiffWithAFreshBackupIsEmptyAndWithAnOlderOneNamesTheZoneWr
     ASSERT_EQ(onImage("cassette.zmu", "device save " + file("backup.zmu")), 0) << read("stderr");
     EXPECT_EQ(onImage("cassette.zmu", "device diff " + file("backup.zmu")), 0) << read("stdout");
     EXPECT_EQ(read("stdout"), "");
-    ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT")), 0)
+    ASSERT_EQ(onImage("cassette.zmu", "device write 105 " + file("VAL12.TXT") + " --name VAL12"), 0)
         << read("stderr");
     EXPECT_EQ(onImage("cassette.zmu", "device diff " + file("backup.zmu")), 1) << read("stderr");
     const std::string out = read("stdout");

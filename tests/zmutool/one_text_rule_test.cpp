@@ -56,7 +56,7 @@ TEST_P(OneTextRule, PutAndDeviceWriteAnswerTheSame) {
     const auto inAdapter = onCassette.zone(4);
     EXPECT_TRUE(std::equal(inFile.begin(), inFile.end(), inAdapter.begin()));
     EXPECT_EQ(image.names()[4], onCassette.names()[4]);
-    EXPECT_EQ(image.names()[4], given.exitCode == 0 ? "VAL12" : "OLD");
+    EXPECT_EQ(image.names()[4], "OLD");  // a named zone keeps its name, written or not
 }
 
 INSTANTIATE_TEST_SUITE_P(

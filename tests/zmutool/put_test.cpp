@@ -63,17 +63,24 @@ TEST_F(PutCommand, WritesFramesChecksumAndFixedWordsOverTheZonesOwnWords) {
     }
 }
 
-TEST_F(PutCommand, NamesTheZoneFromTheFileNameAndRewritesTheListing) {
+// Without --name the catalog keeps what it had: the program in a named zone is replaced under its
+// name (ВАЛ12 does not become "v112" after the file), an empty zone is named after the file.
+TEST_F(PutCommand, WithoutANameANamedZoneKeepsItsOwnAndAnEmptyOneTakesTheFilesName) {
     writeImage("c.zmu", imageWithOwnWords());
-    ASSERT_EQ(runTool({"put", path("c.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")}).exitCode, 0);
+    const std::string text = writeFile("VAL12.TXT", "X1\r\n");
+    ASSERT_EQ(runTool({"put", path("c.zmu"), "105", text}).exitCode, 0);
+    ASSERT_EQ(runTool({"put", path("c.zmu"), "106", text}).exitCode, 0);
     const ZoneNames names = readImage("c.zmu").names();
-    EXPECT_EQ(names[4], "VAL12");
+    EXPECT_EQ(names[4], "OLD NAME");
+    EXPECT_EQ(names[5], "VAL12");
     EXPECT_EQ(names[0], "FIRST");
     EXPECT_EQ(names[79], "LAST");
     const std::string file = readFile("c.zmu");
-    EXPECT_EQ(file.size(), 332090u + 5 + 5 + 4);
-    EXPECT_NE(file.find("Zone -  5    Prog - VAL12\r\n", 330280), std::string::npos);
-    EXPECT_EQ(file.find("OLD NAME"), std::string::npos);
+    EXPECT_EQ(file.size(), 332090u + 5 + 8 + 5 + 4);
+    EXPECT_NE(file.find("Zone -  5    Prog - OLD NAME\r\n", 330280), std::string::npos);
+    EXPECT_NE(file.find("Zone -  6    Prog - VAL12\r\n", 330280), std::string::npos);
+    // The zone written holds the file's program all the same.
+    EXPECT_EQ(readImage("c.zmu").zone(4)[0], readImage("c.zmu").zone(5)[0]);
 }
 
 TEST_F(PutCommand, NameOptionIsStoredInWindows1251) {
@@ -132,7 +139,9 @@ TEST_F(PutCommand, ImageWithOtherDataAfterTheCatalogIsNotRewritten) {
     // Bare data with no listing at all is an image as a restore reads it; put adds the listing.
     writeFile("bare.zmu", data);
     EXPECT_EQ(runTool({"put", path("bare.zmu"), "105", path("p.txt")}).exitCode, 0);
-    EXPECT_EQ(readFile("bare.zmu").size(), 332090u + 5 + 4 + 1);  // FIRST, LAST and "p" from p.txt
+    EXPECT_EQ(runTool({"put", path("bare.zmu"), "106", path("p.txt")}).exitCode, 0);
+    // FIRST, OLD NAME (kept by zone 105), LAST, and zone 106's "p" from p.txt.
+    EXPECT_EQ(readFile("bare.zmu").size(), 332090u + 5 + 8 + 4 + 1);
 }
 
 TEST_F(PutCommand, ImageReachedThroughALinkIsReplacedWhereItLies) {
@@ -141,10 +150,10 @@ TEST_F(PutCommand, ImageReachedThroughALinkIsReplacedWhereItLies) {
 #endif
     writeImage("c.zmu", imageWithOwnWords());
     std::filesystem::create_symlink(path("c.zmu"), path("link.zmu"));
-    ASSERT_EQ(runTool({"put", path("link.zmu"), "105", writeFile("VAL12.TXT", "X1\r\n")}).exitCode,
+    ASSERT_EQ(runTool({"put", path("link.zmu"), "106", writeFile("VAL12.TXT", "X1\r\n")}).exitCode,
               0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.zmu")));
-    EXPECT_EQ(readImage("c.zmu").names()[4], "VAL12");
+    EXPECT_EQ(readImage("c.zmu").names()[5], "VAL12");
 }
 
 // A window that has the image open would write its own copy back over the zone on its next change.

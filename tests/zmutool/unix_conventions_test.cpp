@@ -57,6 +57,8 @@ TEST_F(UnixConventions, DashIsStandardInputOrOutputWhereverAFileIsReadOrWritten)
     EXPECT_EQ(run("put " + q(file("c.zmu")) + " 106 - --name VAL12", "", " <" + q(file("p.txt"))),
               0)
         << err();
+    // Written again without --name, a named zone keeps its name.
+    EXPECT_EQ(run("put " + q(file("c.zmu")) + " 106 -", "", " <" + q(file("p.txt"))), 0) << err();
     const CassetteImage image = CassetteImage::fromFileBytes(read("c.zmu")).value();
     EXPECT_EQ(image.names()[4].substr(0, 4), "105 ");
     EXPECT_EQ(image.names()[5], "VAL12");

@@ -90,8 +90,10 @@ int runDeviceWrite(const Args& args, Io io) {
         return device.finish(io, exitCode);
     }
     device.controller().setZoneWriteReadBack(readBackOf(*parsed));
-    return device.finish(io, writeZoneText(device.controller(), reporter,
-                                           {*zone, textPath, *text, *name, force}, io));
+    return device.finish(
+        io, writeZoneText(
+                device.controller(), reporter,
+                {*zone, textPath, *text, *name, parsed->value("--name").has_value(), force}, io));
 }
 
 }  // namespace zmu::tool

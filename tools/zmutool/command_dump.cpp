@@ -24,7 +24,7 @@ int runDump(const Args& args, Io io) {
     }
     const std::string& imagePath = parsed->positional[0];
     const std::string& folder = parsed->positional[1];
-    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    const std::optional<ImageFileRead> read = readImageZones(imagePath, io);
     if (!read) {
         return kExitUsageOrFile;
     }
@@ -41,7 +41,7 @@ int runDump(const Args& args, Io io) {
 
     const ZoneNames names = image.names();
     bool mismatch = false;
-    for (int zone = 0; zone < kZoneCount; ++zone) {
+    for (int zone = 0; zone < read->zonesHeld; ++zone) {
         const ZoneState state = zoneState(image.zone(zone));
         if (state == ZoneState::Empty) {
             continue;
@@ -62,7 +62,7 @@ int runDump(const Args& args, Io io) {
             io.out << shown(path) << '\n';
         }
     }
-    return mismatch ? kExitDataFault : kExitOk;
+    return mismatch || read->zonesHeld < kZoneCount ? kExitDataFault : kExitOk;
 }
 
 }  // namespace zmu::tool

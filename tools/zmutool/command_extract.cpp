@@ -4,6 +4,7 @@
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
+#include "tools/zmutool/zone_label.h"
 
 namespace zmu::tool {
 
@@ -27,17 +28,22 @@ int runExtract(const Args& args, Io io) {
         return reportError(io, kExitUsageOrFile, *outputPath,
                            "is the image itself; it is not overwritten with text");
     }
-    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    const std::optional<ImageFileRead> read = readImageZones(imagePath, io);
     if (!read) {
         return kExitUsageOrFile;
+    }
+    if (*zone >= read->zonesHeld) {
+        return reportError(io, kExitUsageOrFile, inputName(imagePath),
+                           "zone " + labelOfZone(*zone) + " is missing from the partial backup");
     }
     const CassetteImage& image = *read->image;
     const DecodeView view =
         parsed->has("--all-frames") ? DecodeView::AllFrames : DecodeView::Sentences;
     const std::string text = joinTextLines(zoneProgramText(image.zone(*zone), view));
-    return writeOutputFile(outputPath.value_or(std::string(kStandardStream)), text, io)
-               ? kExitOk
-               : kExitUsageOrFile;
+    if (!writeOutputFile(outputPath.value_or(std::string(kStandardStream)), text, io)) {
+        return kExitUsageOrFile;
+    }
+    return read->zonesHeld < kZoneCount ? kExitDataFault : kExitOk;
 }
 
 }  // namespace zmu::tool

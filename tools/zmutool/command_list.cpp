@@ -16,14 +16,15 @@ int runList(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
-    const std::optional<ImageFileRead> read = readImageFile(imagePath, io);
+    const std::optional<ImageFileRead> read = readImageZones(imagePath, io);
     if (!read) {
         return kExitUsageOrFile;
     }
     const CassetteImage& image = *read->image;
     const ZoneNames names = image.names();
     bool mismatch = false;
-    for (int zone = 0; zone < kZoneCount; ++zone) {
+    // A partial backup's rows end with the last zone it holds; the warning said which are missing.
+    for (int zone = 0; zone < read->zonesHeld; ++zone) {
         const ZoneState state = zoneState(image.zone(zone));
         mismatch = mismatch || state == ZoneState::ChecksumMismatch;
         // A name from the image may hold any byte; a tab or a line end must not break the line.
@@ -31,7 +32,7 @@ int runList(const Args& args, Io io) {
                << cp1251::toUtf8(escapeControlCharacters(names[static_cast<std::size_t>(zone)]))
                << '\t' << zoneStateText(state) << '\n';
     }
-    return mismatch ? kExitDataFault : kExitOk;
+    return mismatch || read->zonesHeld < kZoneCount ? kExitDataFault : kExitOk;
 }
 
 }  // namespace zmu::tool

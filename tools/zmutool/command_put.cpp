@@ -113,7 +113,9 @@ int runPut(const Args& args, Io io) {
         controller.readCatalog(reporter).status != LinkStatus::Ok) {
         throw std::logic_error("an image file's cassette is always ready");
     }
-    return writeZoneText(controller, reporter, {*zone, textPath, *text, *name, force}, io);
+    return writeZoneText(
+        controller, reporter,
+        {*zone, textPath, *text, *name, parsed->value("--name").has_value(), force}, io);
 }
 
 }  // namespace zmu::tool

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "layout/memory_map.h"
 #include "storage/file_io.h"
 #include "storage/text_file.h"
 #include "storage/utf8_path.h"
@@ -123,22 +124,64 @@ std::optional<std::string> readProgramFile(const std::string& path, Io io) {
     return std::move(file.bytes);
 }
 
-std::optional<ImageFileRead> readImageFile(const std::string& path, Io io) {
+namespace {
+
+ImageFileRead readImageOrPartial(const std::string& path, Io io, bool& readable) {
     ImageFileRead read;
+    readable = true;
     if (isStandardStream(path)) {
         std::optional<std::string> bytes = readStandardInput(kLargestImageFileRead + 1, io);
         if (!bytes) {
-            return std::nullopt;
+            readable = false;
+            return read;
         }
         read = checkCassetteImageBytes(std::move(*bytes));
     } else {
         read = readCassetteImageFile(path);
+    }
+    return read;
+}
+
+}  // namespace
+
+std::optional<ImageFileRead> readImageFile(const std::string& path, Io io) {
+    bool readable = true;
+    ImageFileRead read = readImageOrPartial(path, io, readable);
+    if (!readable) {
+        return std::nullopt;
     }
     if (!read.image) {
         reportError(io, kExitUsageOrFile, inputName(path),
                     imageFileProblemText(read) + becauseOf(read.systemReason));
         return std::nullopt;
     }
+    return read;
+}
+
+std::optional<ImageFileRead> readImageZones(const std::string& path, Io io) {
+    bool readable = true;
+    ImageFileRead read = readImageOrPartial(path, io, readable);
+    if (!readable) {
+        return std::nullopt;
+    }
+    if (read.problem == ImageFileProblem::PartialBackup) {
+        reportWarning(io, inputName(path),
+                      "a partial backup, kept by a save that stopped: it holds zones " +
+                          std::to_string(zoneLabel(0)) + " to " +
+                          std::to_string(zoneLabel(read.zonesHeld - 1)) + "; zones " +
+                          std::to_string(zoneLabel(read.zonesHeld)) + " to " +
+                          std::to_string(zoneLabel(kZoneCount - 1)) +
+                          " and the catalog (the names) are missing");
+        read.image = std::move(read.partialImage);
+        read.partialImage.reset();
+        return read;
+    }
+    if (!read.image) {
+        reportError(io, kExitUsageOrFile, inputName(path),
+                    imageFileProblemText(read) + becauseOf(read.systemReason));
+        return std::nullopt;
+    }
+    read.zonesHeld = kZoneCount;
     return read;
 }
 

@@ -25,6 +25,11 @@ std::optional<std::string> readProgramFile(const std::string& path, Io io);
 // naming the file and what the window would say of it.
 std::optional<ImageFileRead> readImageFile(const std::string& path, Io io);
 
+// The same for a command that reads zone by zone (list, extract, dump): a partial backup is read
+// too, its zones in image (the others all zero words, no names) and zonesHeld fewer than 80, after
+// a warning that names the zones it lacks.
+std::optional<ImageFileRead> readImageZones(const std::string& path, Io io);
+
 // Writes bytes to path. A regular file (or a new one) is replaced whole, so an interrupted run
 // leaves the old file as it was; a symbolic link is followed, so the file it points to is
 // replaced. A FIFO or a character device (a terminal, /dev/null) is written to directly, never

@@ -47,6 +47,10 @@ catalog (UTF-8, a control character shown as \xHH) and the zone's state,
 separated by tabs. The state is
 "empty" (all 1000 frames empty), "ok" (the checksum word matches the frames)
 or "checksum mismatch". Exits 1 when any zone has a checksum mismatch.
+A partial backup (IMAGE.partial, the zones a save that stopped had read, with
+no catalog) is listed as far as it goes, without names, after a warning that
+names the zones it lacks; the exit status is then 1. extract and dump read it
+the same way.
 )";
 
 constexpr std::string_view kExtractHelp =
@@ -102,9 +106,9 @@ image as it was. Errors and warnings are told on standard error as 'zmutool
 check' tells them; text with warnings (it parses, but surely not as meant) is
 refused the same way unless --force is given. The image is replaced whole,
 never left half written. FILE must be program text (see 'zmutool check
---help'); "-" reads it from standard input, and a zone then named by no --name
-keeps its name, or gets its label and the date when it had none, as in the
-window. An image file that holds
+--help'); "-" reads it from standard input. Without --name a named zone keeps
+its name; an empty one is named after FILE, or from standard input gets its
+label and the date, as the window names it. An image file that holds
 anything after its data and listing (a second image, notes) is left as it is,
 since rewriting it would lose that.
 
@@ -113,8 +117,8 @@ Options:
                  in Windows-1251), one line without control characters
                  and only characters Windows-1251 has (U+0098 is none),
                  as the window takes.
-                 Without it the name is FILE's name less its folder and its
-                 last 4 characters (VAL12.TXT gives VAL12).
+                 Without it an empty zone takes FILE's name less its folder
+                 and its last 4 characters (VAL12.TXT gives VAL12).
   -f, --force    write text that has warnings, and rewrite an image that holds
                  more after its listing, dropping what follows it
 )";

@@ -96,7 +96,8 @@ int writeZoneText(CassetteController& controller, DeviceReporter& reporter,
         return failed;
     }
     const ZoneNameChoice choice =
-        controller.chooseZoneName(request.zone, cp1251::toUtf8(request.name));
+        request.nameGiven ? controller.chooseZoneName(request.zone, cp1251::toUtf8(request.name))
+                          : controller.untypedZoneName(request.zone, cp1251::toUtf8(request.name));
     if (!choice.accepted()) {
         // The command checked the name by the same rule before anything was written.
         throw std::logic_error("the zone name was refused: " + choice.problem);

@@ -14,10 +14,11 @@ namespace zmu::tool {
 
 struct ZoneWriteRequest {
     int zone = 0;
-    std::string textPath;  // as given, for FILE:LINE:COLUMN lines and messages
-    std::string text;      // the program text file's bytes
-    std::string name;      // the zone's name (Windows-1251)
-    bool force = false;    // --force: text with warnings is written all the same
+    std::string textPath;    // as given, for FILE:LINE:COLUMN lines and messages
+    std::string text;        // the program text file's bytes
+    std::string name;        // the zone's name (Windows-1251): --name, or the file's
+    bool nameGiven = false;  // --name: else a named zone keeps its name
+    bool force = false;      // --force: text with warnings is written all the same
 };
 
 // Writes the text into the zone through the controller, whose adapter is open with the names
