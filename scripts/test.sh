@@ -8,14 +8,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-scripts/install-deps.sh
-scripts/check-format.sh
+# Each stage's time is printed at the end: the whole command must stay within 45 minutes on two
+# cores, and these say where the time goes.
+timings=()
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  timings+=("$name $((SECONDS - started)) s")
+}
+
+stage "packages" scripts/install-deps.sh
+stage "format" scripts/check-format.sh
 # Tests and benchmarks on explicitly: scripts/run.sh may have turned them off in the same folder.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON \
+stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON \
   -DZMU_BUILD_TESTS=ON -DZMU_BUILD_BENCH=ON
-cmake --build "$build" -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-scripts/check-package.sh "$build"
-scripts/sanitize.sh "$build-asan"
-scripts/fuzz.sh 20 "$build-fuzz"
-scripts/test-windows.sh "$build" "$build-win"
+stage "build" cmake --build "$build" -j "$(nproc)"
+stage "tests" env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+stage "package check" scripts/check-package.sh "$build"
+stage "sanitizers" scripts/sanitize.sh "$build-asan"
+stage "fuzzing" scripts/fuzz.sh 20 "$build-fuzz"
+stage "windows" scripts/test-windows.sh "$build" "$build-win"
+echo "test: $(IFS=','; echo "${timings[*]}" | sed 's/,/, /g'); all $SECONDS s"
