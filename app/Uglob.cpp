@@ -333,6 +333,7 @@ void TForm1::wireControls() {
     TAB->viewport()->installEventFilter(this);
     TAB->installEventFilter(this);
     wireCompareCommands();
+    wireZoneMenu();
     wireLinkDiagnostics();
 }
 
@@ -362,10 +363,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool movesNothing = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
                                   key == Qt::Key_Shift || key == Qt::Key_Control ||
-                                  key == Qt::Key_Alt || key == Qt::Key_Meta;
+                                  key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                                  key == Qt::Key_Menu;  // opens the menu only
         if (!movesNothing && !mayDiscardEdits()) {
             return true;
         }
+    }
+    if (watched == TAB->viewport() && opensMenuOnly(*event)) {
+        return true;  // the menu follows; the selection and the text stay as they are
     }
     if (watched == TAB->viewport() && pendingClick_) {
         // The rest of a held press: its release is dropped, and a double click decides it.
