@@ -189,8 +189,8 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
         return choice;
     }
     choice.name = *typed;
-    const std::string bytes = cp1251::fromUtf8(choice.name);
-    if (bytes.size() > kCatalogNameBytes) {
+    if (catalogBytesOfName(choice.name) > kCatalogNameBytes) {
+        const std::string bytes = cp1251::fromUtf8(choice.name);
         choice.shortenedTo = cp1251::toUtf8(bytes.substr(0, kCatalogNameBytes));
     }
     return choice;
