@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new operator tripped over, as the operator meets it: a pasted foreign text refused in a
-// box that fits the screen, and the name box counting the catalog's bytes as the name is typed.
+// box that fits the screen, the name box counting the catalog's bytes as the name is typed, and
+// the demo window finished in both languages at its start width and maximised.
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -21,6 +24,8 @@ class OperatorComfortTest : public QObject {
     void charactersTheCassetteLacksAreListedInAFittingBox();
     void nameBoxCountsTheBytesTheCatalogKeeps_data();
     void nameBoxCountsTheBytesTheCatalogKeeps();
+    void demoWindowLooksFinishedInBothLanguages_data();
+    void demoWindowLooksFinishedInBothLanguages();
 };
 
 void OperatorComfortTest::charactersTheCassetteLacksAreListedInAFittingBox_data() {
@@ -129,6 +134,48 @@ void OperatorComfortTest::nameBoxCountsTheBytesTheCatalogKeeps() {
     QCOMPARE(box.note(QString()), notes[2]);
     // What the note promised is what the catalog got.
     QCOMPARE(shown(readCatalogFromCassette(f.emulator)[2]), longName.left(30));
+}
+
+void OperatorComfortTest::demoWindowLooksFinishedInBothLanguages_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::newRow("English") << false;
+    QTest::newRow("Russian") << true;
+}
+
+// The demo opens at the designed width in either language and keeps it across a switch; the
+// banner wraps rather than widening the window, the button panel fills its column, and every
+// caption fits inside its button, also in a maximised window.
+void OperatorComfortTest::demoWindowLooksFinishedInBothLanguages() {
+    QFETCH(bool, russian);
+    WindowFixture f(WindowOptions{.startInRussian = russian, .demo = true});
+    TForm1& w = f.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto looksFinished = [&w](const char* where) {
+        const QString at = QString::fromLatin1(where) + QLatin1Char(' ') +
+                           (w.russianShown() ? QStringLiteral("ru") : QStringLiteral("en"));
+        QVERIFY2(w.PanelBot->width() == w.PanelUPR->width() - 2, qPrintable(at));
+        QVERIFY2(w.demoLine->isVisible(), qPrintable(at));
+        QVERIFY2(w.demoLine->heightForWidth(w.demoLine->width()) <= w.demoLine->height(),
+                 qPrintable(at));
+        for (QPushButton* button :
+             {w.btnKrd, w.btnKsave, w.btnKload, w.btnKwr, w.btnALLrd, w.btnALLwr, w.btnALLclea}) {
+            // The caption with the style's margins, as the button would ask for it.
+            QVERIFY2(button->sizeHint().width() <= button->width(),
+                     qPrintable(at + QLatin1Char(' ') + button->text() + QLatin1Char(' ') +
+                                QString::number(button->sizeHint().width())));
+        }
+    };
+    QCOMPARE(w.width(), 649);
+    looksFinished("start");
+    w.btnLang->click();
+    QTest::qWait(0);
+    QCOMPARE(w.width(), 649);
+    looksFinished("switched");
+    w.btnLang->click();
+    w.resize(1280, 980);  // as maximised on a small screen
+    QTRY_COMPARE(w.width(), 1280);
+    looksFinished("maximised");
 }
 
 }  // namespace zmu::test
