@@ -11,7 +11,8 @@ namespace zmu {
 
 namespace {
 
-// About a third of a small screen in the box's font.
+// At a box's widest, 600 characters wrap to about 15 lines: with its buttons the box stays well
+// within a 768 px screen.
 constexpr qsizetype kLongestText = 600;
 constexpr qsizetype kMostLines = 16;
 
@@ -50,14 +51,18 @@ void keepOnScreen(QWidget& box) {
     // The frame's edges and title bar come on top of the box's own size.
     const QSize frame = box.frameGeometry().size() - box.geometry().size();
     const QSize most(room.width() - frame.width(), room.height() - frame.height());
-    if (box.width() > most.width() || box.height() > most.height()) {
-        box.setFixedSize(std::min(box.width(), most.width()),
-                         std::min(box.height(), most.height()));
+    const QSize size = box.size().boundedTo(most);
+    if (size != box.size()) {
+        box.setFixedSize(size);
     }
-    QRect placed = box.frameGeometry();
-    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height() + 1));
-    box.move(placed.topLeft());
+    // Moved in where it would reach past an edge, reckoned with the size just asked for (the
+    // window may not have taken it yet).
+    const QPoint corner = box.frameGeometry().topLeft();
+    const int left = std::max(
+        room.left(), std::min(corner.x(), room.right() + 1 - size.width() - frame.width()));
+    const int top = std::max(
+        room.top(), std::min(corner.y(), room.bottom() + 1 - size.height() - frame.height()));
+    box.move(left, top);
 }
 
 }  // namespace zmu
