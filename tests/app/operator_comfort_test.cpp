@@ -2,6 +2,7 @@
 // What a new operator tripped over, as the operator meets it: a pasted foreign text refused in a
 // box that fits the screen, the name box counting the catalog's bytes as the name is typed, and
 // the demo window finished in both languages at its start width and maximised.
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "app/Uglob.h"
+#include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
 #include "tests/app/posted_input.h"
@@ -22,6 +24,8 @@ class OperatorComfortTest : public QObject {
   private slots:
     void charactersTheCassetteLacksAreListedInAFittingBox_data();
     void charactersTheCassetteLacksAreListedInAFittingBox();
+    void readBackWithManyZonesOtherwiseCountsThemInAFittingBox_data();
+    void readBackWithManyZonesOtherwiseCountsThemInAFittingBox();
     void nameBoxCountsTheBytesTheCatalogKeeps_data();
     void nameBoxCountsTheBytesTheCatalogKeeps();
     void demoWindowLooksFinishedInBothLanguages_data();
@@ -85,6 +89,63 @@ void OperatorComfortTest::charactersTheCassetteLacksAreListedInAFittingBox() {
     QCOMPARE(f.dialogs.log().size(), std::size_t{1});
     QVERIFY(f.emulator.committedBlocks().empty());
     QVERIFY(w.hasUnsavedEdits());
+}
+
+void OperatorComfortTest::readBackWithManyZonesOtherwiseCountsThemInAFittingBox_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("firstPlace");
+    QTest::newRow("English") << false
+                             << QStringLiteral(
+                                    "The cassette does not read back as it was written "
+                                    "in 25 places; the details list them.")
+                             << QStringLiteral(
+                                    "zone 101: blocks 15; the checksum and the words "
+                                    "after it");
+    QTest::newRow("Russian") << true
+                             << QStringLiteral(
+                                    "Мест, где кассета считана не так, как записана: "
+                                    "25; их список — в подробностях.")
+                             << QStringLiteral(
+                                    "зона 101: блоки 15; контрольная сумма и слова за "
+                                    "ней");
+}
+
+// A failing cassette stores a wrong byte in 25 zones of a restore that is read back: one line a
+// zone would make a box taller than the screen, so the box counts them and its details list them.
+void OperatorComfortTest::readBackWithManyZonesOtherwiseCountsThemInAFittingBox() {
+    QFETCH(bool, russian);
+    QFETCH(QString, text);
+    QFETCH(QString, firstPlace);
+    WindowFixture f(WindowOptions{.startInRussian = russian});
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    const QString image = f.programDir() + QStringLiteral("/backup.zmu");
+    f.dialogs.answerSave(image);
+    post(clickOn(w.btnALLrd));
+    QTRY_VERIFY(!f.dialogs.log().empty());
+    waitUntilIdle(w);
+    w.actReadBackWholeCassette->trigger();
+    for (int zone = 0; zone < 25; ++zone) {
+        f.emulator.storeWrongByteAtBlock(static_cast<std::uint16_t>(zoneFirstBlock(zone) + 15),
+                                         200);
+    }
+    f.dialogs.clearRecords();
+    f.dialogs.answerYesNo(true);
+    f.dialogs.answerOpen(image);
+    f.dialogs.answerYesNo(true);
+
+    post(clickOn(w.btnALLwr));
+    QTRY_VERIFY(!f.dialogs.messages().empty());
+    waitUntilIdle(w);
+
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, text);
+    const QStringList places = messages[0].details.split(QLatin1Char('\n'));
+    QCOMPARE(places.size(), 25);
+    QCOMPARE(places.front(), firstPlace);
 }
 
 void OperatorComfortTest::nameBoxCountsTheBytesTheCatalogKeeps_data() {
