@@ -35,6 +35,7 @@
 #include <chrono>
 #include <exception>
 
+#include "app/caption_fit.h"
 #include "app/captions.h"
 #include "app/command_text.h"
 #include "app/program_editor.h"
@@ -54,6 +55,7 @@ constexpr int kLinkTimerMs = 500;
 // what it gains to the panel's zone list, for the names, and the rest to the text area.
 constexpr int kDesignWidth = 649;
 constexpr int kPanelWidth = 311;
+constexpr int kButtonPixels = 13;  // the command buttons' font
 
 // A button placed at a fixed spot of the command panel.
 QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, const QFont& font) {
@@ -209,7 +211,7 @@ void TForm1::buildControls() {
     panelBot->setFont(systemBold(15));
     stripLayout->addWidget(panelBot, 0, Qt::AlignLeft);  // the buttons stay where they are
 
-    const QFont buttonFont = tahomaBold(13);
+    const QFont buttonFont = tahomaBold(kButtonPixels);
     btnKrd = placedButton(panelBot, "btnKrd", {10, 27, 125, 25}, buttonFont);
     btnKsave = placedButton(panelBot, "btnKsave", {10, 65, 125, 25}, buttonFont);
     btnKload = placedButton(panelBot, "btnKload", {10, 105, 125, 25}, buttonFont);
@@ -271,6 +273,8 @@ void TForm1::buildControls() {
         demoLine->setObjectName(QStringLiteral("demoLine"));
         demoLine->setTextFormat(Qt::PlainText);
         demoLine->setAlignment(Qt::AlignCenter);
+        // Wrapped, the line never makes the window wider than designed.
+        demoLine->setWordWrap(true);
         demoLine->setFont(tahomaBold(13));
         demoLine->setAutoFillBackground(true);
         demoLine->setContentsMargins(4, 3, 4, 3);
@@ -333,6 +337,7 @@ void TForm1::wireControls() {
     TAB->viewport()->installEventFilter(this);
     TAB->installEventFilter(this);
     wireCompareCommands();
+    wireZoneMenu();
     wireLinkDiagnostics();
 }
 
@@ -362,10 +367,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool movesNothing = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
                                   key == Qt::Key_Shift || key == Qt::Key_Control ||
-                                  key == Qt::Key_Alt || key == Qt::Key_Meta;
+                                  key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                                  key == Qt::Key_Menu;  // opens the menu only
         if (!movesNothing && !mayDiscardEdits()) {
             return true;
         }
+    }
+    if (watched == TAB->viewport() && opensMenuOnly(*event)) {
+        return true;  // the menu follows; the selection and the text stay as they are
     }
     if (watched == TAB->viewport() && pendingClick_) {
         // The rest of a held press: its release is dropped, and a double click decides it.
@@ -424,6 +433,9 @@ int TForm1::namesColumnGain() const {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PanelUPR->setFixedWidth(kPanelWidth + namesColumnGain());
+    // The button panel fills the column under the zone list (inside its 1 px bevel): no bare
+    // strip beside it.
+    PanelBot->setFixedWidth(kPanelWidth - 2 + namesColumnGain());
     TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
 }
 
@@ -528,6 +540,10 @@ void TForm1::applyCaptions(TextLanguage language) {
     btnKwr->setText(QString::fromUtf8(set.btnKwr));
     exit->setText(QString::fromUtf8(set.exit));
     view_pusto->setText(QString::fromUtf8(set.view_pusto));
+    for (QPushButton* button :
+         {btnALLclea, btnALLrd, btnALLwr, btnKload, btnKrd, btnKsave, btnKwr}) {
+        fitCaption(*button, tahomaBold(kButtonPixels));
+    }
     editorOf(mtext)->setLanguage(langFlag);
     TAB->setColumnWidth(0, kZoneColumnWidth);
     setHeading(0, QString::fromUtf8(set.zoneHeading));

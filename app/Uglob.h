@@ -128,6 +128,8 @@ class TForm1 : public QWidget, private CommandReporter {
     QAction* actCompareImage = nullptr;           // "actCompareImage"
     QAction* actCompareFile = nullptr;            // "actCompareFile"
     QAction* actReadBackWholeCassette = nullptr;  // "actReadBackWholeCassette", checkable
+    // The text area's program into the zone under the pointer (zone_menu.cpp).
+    QAction* actWriteTextToZone = nullptr;  // "actWriteTextToZone"
     // And the link's diagnosis (link_diagnostics_commands.cpp).
     QAction* actSaveLinkLog = nullptr;      // "actSaveLinkLog"
     QAction* actAdapterSelfTest = nullptr;  // "actAdapterSelfTest"
@@ -275,6 +277,11 @@ class TForm1 : public QWidget, private CommandReporter {
     // Read-back and comparison (compare_commands.cpp).
     void wireCompareCommands();
     void showCompareMenu(const QPoint& position);
+    // The zone list's right button (zone_menu.cpp).
+    void wireZoneMenu();
+    static bool opensMenuOnly(const QEvent& event);
+    void addZoneWrite(QMenu& menu, const QPoint& position);
+    void writeTextToZone(int zone);
     void showZoneWriteCheck(const ZoneWriteResult& write);
     // A restore's or a format's end: its link failure, or what its read-back found, in a box.
     void showCassetteWrite(const CassetteWrite& write);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/box_fit.h"
 #include "app/command_text.h"
 #include "app/program_diff_view.h"
 #include "codec/zone_decoder.h"
@@ -78,6 +79,7 @@ void TForm1::showCompareMenu(const QPoint& position) {
     actReadBackWholeCassette->setText(
         inWindowLanguage("Verify restore and format", "Проверять восстановление и форматирование"));
     QMenu menu(this);
+    addZoneWrite(menu, position);
     menu.addAction(actCompareImage);
     menu.addAction(actCompareFile);
     menu.addSeparator();
@@ -134,11 +136,23 @@ void TForm1::showCassetteWrite(const CassetteWrite& write) {
         differs.append(inWindowLanguage("catalog: blocks %1", "каталог: блоки %1")
                            .arg(numbers(check->catalogBlocks)));
     }
-    env_.dialogs.showMessage(
+    if (differs.size() <= kItemsShownInText) {
+        env_.dialogs.showMessage(
+            this, MessageKind::Error, applicationTitle(),
+            inWindowLanguage("The cassette does not read back as it was written:\n%1",
+                             "Кассета считана не так, как записана:\n%1")
+                .arg(differs.join(QLatin1Char('\n'))));
+        return;
+    }
+    // A line a zone would make the box taller than the screen.
+    env_.dialogs.showMessageWithDetails(
         this, MessageKind::Error, applicationTitle(),
-        inWindowLanguage("The cassette does not read back as it was written:\n%1",
-                         "Кассета считана не так, как записана:\n%1")
-            .arg(differs.join(QLatin1Char('\n'))));
+        inWindowLanguage("The cassette does not read back as it was written in %1 places; the "
+                         "details list them.",
+                         "Мест, где кассета считана не так, как записана: %1; их список — в "
+                         "подробностях.")
+            .arg(differs.size()),
+        differs.join(QLatin1Char('\n')));
 }
 
 // --- Comparing the cassette with an image --------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -19,6 +20,9 @@ struct FileDialogState {
     QString defaultExt;  // ".txt"
     bool overwritePrompt = true;
 };
+
+// The note an input box shows under its field for the text typed so far.
+using TypedTextNote = std::function<QString(const QString& typed)>;
 
 enum class MessageKind {
     Error,  // error icon, OK
@@ -49,10 +53,11 @@ class Dialogs {
     virtual bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                                      const QString& details) = 0;
     // An input box with a label saying what to type and one edit field preset with preset
-    // (selected in full); OK gives the edited text, Cancel gives nullopt.
+    // (selected in full); OK gives the edited text, Cancel gives nullopt. A note, when given, is
+    // shown under the field and follows the text as it is typed.
     virtual std::optional<QString> inputBox(QWidget* parent, const QString& caption,
                                             const QString& label, const QString& preset,
-                                            int maxLength) = 0;
+                                            int maxLength, const TypedTextNote& note) = 0;
 };
 
 }  // namespace zmu

@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+
+#include "app/box_fit.h"
 
 namespace zmu {
 
@@ -60,6 +64,28 @@ void setUpFileDialog(QFileDialog& dialog, const FileDialogState& state, bool for
 
 namespace {
 
+// A line under the field that follows what is typed; above the buttons.
+void showTypedTextNote(QInputDialog& dialog, const TypedTextNote& note) {
+    (void)dialog.sizeHint();  // the dialog makes its layout when first measured
+    auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
+    if (layout == nullptr) {
+        return;
+    }
+    auto* line = new QLabel(&dialog);
+    line->setObjectName(QStringLiteral("typedTextNote"));
+    line->setTextFormat(Qt::PlainText);
+    line->setText(note(dialog.textValue()));
+    layout->insertWidget(layout->count() - 1, line);
+    QObject::connect(&dialog, &QInputDialog::textValueChanged, line,
+                     [line, note](const QString& typed) { line->setText(note(typed)); });
+}
+
+// The box sizes itself as it is shown; then it is kept within the screen.
+int execOnScreen(QMessageBox& box) {
+    QTimer::singleShot(0, &box, [&box] { keepOnScreen(box); });
+    return box.exec();
+}
+
 bool runFileDialog(QWidget* parent, FileDialogState& state, bool forSaving) {
     QFileDialog dialog(parent);
     setUpFileDialog(dialog, state, forSaving);
@@ -89,12 +115,13 @@ void QtDialogs::showMessageWithDetails(QWidget* parent, MessageKind kind, const 
                                        const QString& text, const QString& details) {
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, QString(), QMessageBox::Ok, parent);
+    const BoxText fitted = fitBoxText(text, details);
     // Names and file names are never taken for markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(fitted.text);
     // The details area is plain text whatever it holds.
-    box.setDetailedText(details);
-    box.exec();
+    box.setDetailedText(fitted.details);
+    execOnScreen(box);
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
@@ -105,18 +132,19 @@ bool QtDialogs::askYesNoWithDetails(QWidget* parent, const QString& caption, con
                                     const QString& details) {
     QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::Yes | QMessageBox::No,
                     parent);
+    const BoxText fitted = fitBoxText(text, details);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(fitted.text);
     // A scrolling text area of its own, shown on request: the box keeps a size that fits.
-    box.setDetailedText(details);
+    box.setDetailedText(fitted.details);
     // Every question here guards against losing data: Enter must not answer it.
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return execOnScreen(box) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& caption,
                                            const QString& label, const QString& preset,
-                                           int maxLength) {
+                                           int maxLength, const TypedTextNote& note) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(label);
@@ -125,6 +153,9 @@ std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& capti
     if (auto* field = dialog.findChild<QLineEdit*>()) {
         field->setMaxLength(maxLength);
         field->selectAll();
+    }
+    if (note) {
+        showTypedTextNote(dialog, note);
     }
     // Wide enough for the caption in the title bar, with room for the window's own buttons.
     const int captionWidth = dialog.fontMetrics().horizontalAdvance(caption) + 160;

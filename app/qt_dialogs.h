@@ -22,7 +22,8 @@ class QtDialogs final : public Dialogs {
     bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;
     std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& label,
-                                    const QString& preset, int maxLength) override;
+                                    const QString& preset, int maxLength,
+                                    const TypedTextNote& note) override;
 };
 
 // "Description (*.EXT)|*.EXT" as a Qt name filter. The patterns match both cases of the

@@ -3,6 +3,7 @@
 // and writing the text area's program into a zone under a name.
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/box_fit.h"
 #include "app/command_text.h"
+#include "app/name_prompt.h"
 #include "codec/zone_decoder.h"
 #include "layout/memory_map.h"
 #include "session/report_lines.h"
@@ -103,7 +106,10 @@ std::string TForm1::askZoneName(const ZoneWritePlan& plan) {
                                   inWindowLanguage("Name of the program written to zone %1:",
                                                    "Имя программы, записанной в зону %1:")
                                       .arg(zoneLabel(plan.zone)),
-                                  QString::fromStdString(plan.offeredName), 255);
+                                  QString::fromStdString(plan.offeredName), 255,
+                                  [language = langFlag](const QString& sofar) {
+                                      return catalogBytesNote(sofar, language);
+                                  });
         const ZoneNameChoice choice = controller_.chooseZoneName(
             plan.zone, typed ? std::optional<std::string>(typed->toStdString()) : std::nullopt);
         if (!choice.accepted()) {
@@ -128,12 +134,26 @@ bool TForm1::textCanBeStored() {
     if (missing.isEmpty()) {
         return true;
     }
-    env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(),
-                             inWindowLanguage("The text holds characters that Windows-1251 cannot "
-                                              "store: %1. Nothing was written.",
-                                              "В тексте есть символы, которых нет в Windows-1251: "
-                                              "%1. Ничего не записано.")
-                                 .arg(missing));
+    const QStringList characters = missing.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (characters.size() <= kItemsShownInText) {
+        env_.dialogs.showMessage(
+            this, MessageKind::Error, applicationTitle(),
+            inWindowLanguage("The text holds characters that Windows-1251 cannot "
+                             "store: %1. Nothing was written.",
+                             "В тексте есть символы, которых нет в Windows-1251: "
+                             "%1. Ничего не записано.")
+                .arg(missing));
+        return false;
+    }
+    // A pasted foreign text can lack thousands: the list goes behind the box's details.
+    env_.dialogs.showMessageWithDetails(
+        this, MessageKind::Error, applicationTitle(),
+        inWindowLanguage("The text holds %1 characters that Windows-1251 cannot store; the "
+                         "details list them. Nothing was written.",
+                         "Символов, которых нет в Windows-1251, в тексте: %1; их список — в "
+                         "подробностях. Ничего не записано.")
+            .arg(characters.size()),
+        missing);
     return false;
 }
 

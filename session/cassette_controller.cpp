@@ -105,18 +105,18 @@ void CassetteController::selectZone(int zone) {
 
 // --- Rules ---------------------------------------------------------------------------------------
 
-std::string CassetteController::offeredZoneName() const {
+std::string CassetteController::offeredZoneName(int zone) const {
     const std::string offered = chosenFile_.empty()
-                                    ? cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)])
+                                    ? cp1251::toUtf8(names_[static_cast<std::size_t>(zone)])
                                     : zoneNameFromFileName(chosenFile_);
     return zoneNameProblem(offered).empty() ? offered : std::string();
 }
 
 ZoneOverwrite CassetteController::zoneOverwrite(
-    const std::vector<std::string>& programLines) const {
+    int zone, const std::vector<std::string>& programLines) const {
     ZoneOverwrite overwrite;
-    overwrite.zone = currentZone_;
-    overwrite.currentName = cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)]);
+    overwrite.zone = zone;
+    overwrite.currentName = cp1251::toUtf8(names_[static_cast<std::size_t>(zone)]);
     const bool emptyText =
         std::all_of(programLines.begin(), programLines.end(), [](const std::string& line) {
             return line.find_first_not_of(" \t\r") == std::string::npos;
@@ -189,8 +189,8 @@ ZoneNameChoice CassetteController::chooseZoneName(int zone,
         return choice;
     }
     choice.name = *typed;
-    const std::string bytes = cp1251::fromUtf8(choice.name);
-    if (bytes.size() > kCatalogNameBytes) {
+    if (catalogBytesOfName(choice.name) > kCatalogNameBytes) {
+        const std::string bytes = cp1251::fromUtf8(choice.name);
         choice.shortenedTo = cp1251::toUtf8(bytes.substr(0, kCatalogNameBytes));
     }
     return choice;
@@ -279,12 +279,16 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     return status;
 }
 
-ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& programLines,
+ZoneWritePlan CassetteController::planZoneWrite(int zone,
+                                                const std::vector<std::string>& programLines,
                                                 CommandReporter& reporter) {
+    if (zone < 0 || zone >= kZoneCount) {
+        throw std::out_of_range("zone " + std::to_string(zone) + " is not on the cassette");
+    }
     const Running running(running_);
     const AdapterInUse adapter(*this);
     ZoneWritePlan plan;
-    plan.zone = currentZone_;
+    plan.zone = zone;
     plan.verdict = session_.judgeProgramText(programLines);
     if (!plan.verdict.reportLine.empty()) {
         plan.step = ZoneWriteStep::HoldsReportLines;
@@ -316,8 +320,8 @@ ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& 
         plan.step = ZoneWriteStep::ZoneNotWritten;
         return plan;
     }
-    plan.overwrite = zoneOverwrite(programLines);
-    plan.offeredName = offeredZoneName();
+    plan.overwrite = zoneOverwrite(zone, programLines);
+    plan.offeredName = offeredZoneName(zone);
     plan.cassetteGeneration = cassetteGeneration_;
     plan.step = ZoneWriteStep::Planned;
     return plan;

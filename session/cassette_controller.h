@@ -113,11 +113,11 @@ class CassetteController {
     ReadBack wholeCassetteReadBack() const { return wholeCassetteReadBack_; }
 
     // --- Rules --------------------------------------------------------------------------------
-    // The name a zone write offers for the current zone (UTF-8): the chosen file's name, else the
-    // zone's own; "" when the cassette could not keep it.
-    std::string offeredZoneName() const;
-    // What writing these lines into the current zone would destroy. The names must be known.
-    ZoneOverwrite zoneOverwrite(const std::vector<std::string>& programLines) const;
+    // The name a zone write offers for a zone (UTF-8): the chosen file's name, else the zone's
+    // own; "" when the cassette could not keep it.
+    std::string offeredZoneName(int zone) const;
+    // What writing these lines into a zone would destroy. The names must be known.
+    ZoneOverwrite zoneOverwrite(int zone, const std::vector<std::string>& programLines) const;
     // The name a zone holding a program gets when the operator gives none and it had none: its
     // label and today's date, so that the list never shows such a zone as empty.
     std::string madeZoneName(int zone) const;
@@ -151,6 +151,11 @@ class CassetteController {
     // fails, go through reporter), the zone's last block read for the words the write keeps, and
     // the image assembled for the current zone.
     ZoneWritePlan planZoneWrite(const std::vector<std::string>& programLines,
+                                CommandReporter& reporter) {
+        return planZoneWrite(currentZone_, programLines, reporter);
+    }
+    // The same for another zone than the current one, which stays current.
+    ZoneWritePlan planZoneWrite(int zone, const std::vector<std::string>& programLines,
                                 CommandReporter& reporter);
     // On the worker, once the surface has had what the plan asks confirmed: writes the plan's
     // zone image and reads it back (unless switched off). ZoneWritten: the name is asked next.

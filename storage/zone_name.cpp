@@ -129,4 +129,8 @@ std::string escapeControlCharactersInUtf8(std::string_view text) {
     return shown;
 }
 
+std::size_t catalogBytesOfName(std::string_view utf8Name) {
+    return cp1251::fromUtf8(utf8Name).size();
+}
+
 }  // namespace zmu

@@ -3,6 +3,7 @@
 // that are typed or shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ std::string controlCharactersIn(std::string_view name);
 // itself excepted), each once, in the order they first appear, separated by spaces; empty when
 // the whole text converts.
 std::string charactersCp1251Lacks(std::string_view utf8Text);
+
+// The bytes a name (UTF-8) takes in the catalog, which keeps the first kCatalogNameBytes of them:
+// one a character, since the catalog holds Windows-1251 (a character it lacks takes one too).
+std::size_t catalogBytesOfName(std::string_view utf8Name);
 
 // What is wrong with a name typed or given for a zone, as the message that refuses it; empty for
 // a name the cassette can keep (it may still be longer than the catalog keeps).

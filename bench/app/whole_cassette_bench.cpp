@@ -56,7 +56,7 @@ class AnsweringDialogs final : public Dialogs {
         return true;
     }
     std::optional<QString> inputBox(QWidget*, const QString&, const QString&, const QString& preset,
-                                    int) override {
+                                    int, const TypedTextNote&) override {
         return preset;
     }
 

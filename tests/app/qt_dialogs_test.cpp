@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,6 +78,9 @@ class QtDialogsTest : public QObject {
     void longDetailsKeepTheQuestionOnTheScreen();
     void inputBoxIsWideEnoughForItsCaption();
     void inputBoxPresetSelectedLabelShownAndCancelGivesNothing();
+    void inputBoxNoteFollowsTheTyping();
+    void boxesWithLongTextsFitTheScreen_data();
+    void boxesWithLongTextsFitTheScreen();
 };
 
 // The file dialogs are driven through Qt's own widgets, which a test can reach; Windows' own
@@ -293,7 +297,7 @@ void QtDialogsTest::inputBoxIsWideEnoughForItsCaption() {
         &seen);
     QtDialogs dialogs;
     dialogs.inputBox(nullptr, QStringLiteral("   Name programm"), QStringLiteral("Name"), QString(),
-                     255);
+                     255, {});
     QVERIFY(seen);
     QVERIFY2(width >= captionWidth + 100, qPrintable(QString::number(width)));
 }
@@ -324,13 +328,102 @@ void QtDialogsTest::inputBoxPresetSelectedLabelShownAndCancelGivesNothing() {
             &seen);
         const std::optional<QString> result = dialogs.inputBox(
             nullptr, QStringLiteral("   Name programm"),
-            QStringLiteral("Name of the program in zone 105:"), QStringLiteral("VAL12"), 255);
+            QStringLiteral("Name of the program in zone 105:"), QStringLiteral("VAL12"), 255, {});
         QVERIFY(seen);
         QCOMPARE(maxLength, 255);
         QCOMPARE(selected, QStringLiteral("VAL12"));
         QCOMPARE(title, QStringLiteral("   Name programm"));
         QCOMPARE(label, QStringLiteral("Name of the program in zone 105:"));
         QCOMPARE(result, accept ? std::optional<QString>(QStringLiteral("EDITED")) : std::nullopt);
+    }
+}
+
+// The note under the field says something of the text as it stands after every key.
+void QtDialogsTest::inputBoxNoteFollowsTheTyping() {
+    bool seen = false;
+    QStringList notes;
+    whenShown<QInputDialog>(
+        [&](QInputDialog* box) {
+            auto* note = box->findChild<QLabel*>(QStringLiteral("typedTextNote"));
+            auto* field = box->findChild<QLineEdit*>();
+            if (note == nullptr || field == nullptr || !note->isVisible()) {
+                box->reject();
+                return;
+            }
+            notes << note->text();
+            QTest::keyClicks(field, QStringLiteral("ab"));  // replaces the preset, selected
+            notes << note->text();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            notes << note->text();
+            box->accept();
+        },
+        &seen);
+    QtDialogs dialogs;
+    const std::optional<QString> typed = dialogs.inputBox(
+        nullptr, QStringLiteral("Name"), QStringLiteral("Name:"), QStringLiteral("PRESET"), 255,
+        [](const QString& text) { return QStringLiteral("%1 typed").arg(text.size()); });
+    QVERIFY(seen);
+    QCOMPARE(notes, (QStringList{QStringLiteral("6 typed"), QStringLiteral("2 typed"),
+                                 QStringLiteral("1 typed")}));
+    QCOMPARE(typed, std::optional<QString>(QStringLiteral("a")));
+}
+
+void QtDialogsTest::boxesWithLongTextsFitTheScreen_data() {
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("text");
+    QString cjk;  // 3,000 characters as a list of what Windows-1251 lacks shows them
+    for (char16_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+        cjk += QChar(c) + QLatin1Char(' ');
+    }
+    QStringList lines;
+    for (int line = 1; line <= 200; ++line) {
+        lines << QStringLiteral("line %1").arg(line);
+    }
+    for (const bool question : {false, true}) {
+        const char* kind = question ? "question" : "message";
+        QTest::addRow("%s, 3000 CJK characters", kind) << question << cjk;
+        QTest::addRow("%s, 200 lines", kind) << question << lines.join(QLatin1Char('\n'));
+    }
+}
+
+// However long the text, the box and its buttons stay within the screen's available part, and the
+// whole text is behind "Show Details...".
+void QtDialogsTest::boxesWithLongTextsFitTheScreen() {
+    QFETCH(bool, question);
+    QFETCH(QString, text);
+    bool seen = false;
+    QRect box;
+    QRect room;
+    QString shownText;
+    QString details;
+    whenShown<QMessageBox>(
+        [&](QMessageBox* shown) {
+            box = shown->frameGeometry();
+            room = shown->screen()->availableGeometry();
+            shownText = shown->text();
+            details = shown->detailedText();
+            shown->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+        },
+        &seen);
+    QtDialogs dialogs;
+    if (question) {
+        dialogs.askYesNoWithDetails(nullptr, QStringLiteral("Q"), text, QStringLiteral("more"));
+    } else {
+        dialogs.showMessage(nullptr, MessageKind::Error, QStringLiteral("M"), text);
+    }
+    QVERIFY(seen);
+    QVERIFY2(room.contains(box), qPrintable(QStringLiteral("%1 x %2 at %3,%4 on %5 x %6")
+                                                .arg(box.width())
+                                                .arg(box.height())
+                                                .arg(box.x())
+                                                .arg(box.y())
+                                                .arg(room.width())
+                                                .arg(room.height())));
+    QVERIFY(shownText.size() < text.size());
+    QVERIFY(text.startsWith(shownText.chopped(1)));
+    QVERIFY(details.startsWith(text));
+    if (question) {
+        QVERIFY(details.endsWith(QStringLiteral("more")));
     }
 }
 

@@ -153,8 +153,8 @@ bool ScriptedDialogs::askYesNoWithDetails(QWidget*, const QString& caption, cons
 
 std::optional<QString> ScriptedDialogs::inputBox(QWidget*, const QString& caption,
                                                  const QString& label, const QString& preset,
-                                                 int maxLength) {
-    log_.emplace_back(InputCall{caption, label, preset, maxLength});
+                                                 int maxLength, const TypedTextNote& note) {
+    log_.emplace_back(InputCall{caption, label, preset, maxLength, note});
     if (onQuestion) {
         onQuestion();
     }

@@ -37,6 +37,7 @@ class ScriptedDialogs final : public Dialogs {
         QString label;
         QString preset;
         int maxLength;
+        TypedTextNote note = {};  // what the box shows under the field for a text typed
     };
 
     using Call = std::variant<FileDialogCall, MessageCall, QuestionCall, InputCall>;
@@ -87,7 +88,8 @@ class ScriptedDialogs final : public Dialogs {
     bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;
     std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& label,
-                                    const QString& preset, int maxLength) override;
+                                    const QString& preset, int maxLength,
+                                    const TypedTextNote& note) override;
 
   private:
     struct FileAnswer {

@@ -301,7 +301,7 @@ void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
         QCOMPARE(window.TAB->geometry(), QRect(1, 1, 309 + gain, client.height() - 2 - 251));
         QCOMPARE(window.TAB->columnWidth(0), 55);
         QCOMPARE(window.TAB->columnWidth(1), 225 + gain);
-        QCOMPARE(window.PanelBot->geometry(), QRect(1, client.height() - 1 - 251, 309, 251));
+        QCOMPARE(window.PanelBot->geometry(), QRect(1, client.height() - 1 - 251, 309 + gain, 251));
         QCOMPARE(window.mtext->geometry(),
                  QRect(311 + gain, 0, client.width() - 311 - gain, client.height()));
         for (const auto& [control, geometry] : placed) {

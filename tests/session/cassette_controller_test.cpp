@@ -80,6 +80,39 @@ TEST(ControllerZoneWrite, WritesTheZoneThenAsksTheNameThenWritesTheCatalog) {
     EXPECT_EQ(rig.text.lines.back(), kOkLine);
 }
 
+// A write into another zone than the current one (the window's menu on a row not selected) asks
+// about that zone and writes it, and the current zone stays current.
+TEST(ControllerZoneWrite, IntoAnotherZonePlansForThatZoneAndKeepsTheCurrentOne) {
+    ControllerRig rig;
+    readNames(rig, someNames());
+    rig.controller.selectZone(0);
+    const std::vector<std::uint8_t> firstZone = zoneBytes(rig.adapter, 0);
+    rig.controller.setZoneWriteReadBack(ReadBack::No);
+
+    const ZoneWritePlan plan = rig.controller.planZoneWrite(7, aProgram(), rig.text);
+    ASSERT_TRUE(plan.ready());
+    EXPECT_EQ(plan.zone, 7);
+    EXPECT_EQ(plan.overwrite.zone, 7);
+    EXPECT_EQ(plan.overwrite.kind, ZoneOverwrite::Kind::ReplacesNamedProgram);
+    EXPECT_EQ(plan.overwrite.currentName, "OLD");
+    EXPECT_EQ(plan.offeredName, "OLD");
+    EXPECT_EQ(rig.controller.currentZone(), 0);
+    ASSERT_EQ(rig.controller.commitZoneWrite(plan, rig.text).step, ZoneWriteStep::ZoneWritten);
+    EXPECT_EQ(zoneBytes(rig.adapter, 0), firstZone);
+    EXPECT_EQ(rig.controller.currentZone(), 0);
+    // The zone holds what a write with zone 7 selected leaves.
+    ControllerRig selected;
+    readNames(selected, someNames());
+    selected.controller.selectZone(7);
+    selected.controller.setZoneWriteReadBack(ReadBack::No);
+    const ZoneWritePlan selectedPlan = selected.controller.planZoneWrite(aProgram(), selected.text);
+    ASSERT_EQ(selected.controller.commitZoneWrite(selectedPlan, selected.text).step,
+              ZoneWriteStep::ZoneWritten);
+    EXPECT_EQ(zoneBytes(rig.adapter, 7), zoneBytes(selected.adapter, 7));
+    EXPECT_NE(zoneBytes(rig.adapter, 7), firstZone);
+    EXPECT_THROW(rig.controller.planZoneWrite(kZoneCount, aProgram(), rig.text), std::out_of_range);
+}
+
 TEST(ControllerZoneWrite, UnknownNamesAreReadBeforeTheCatalogIsWritten) {
     ControllerRig rig;
     loseTheNames(rig, someNames());

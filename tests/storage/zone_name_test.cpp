@@ -147,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "\\xC0\\xAF\\xE0\\x80\\xAF\\xED\\xA0\\x80"},
         Utf8EscapeCase{"\\x41 stays", "\\x41 stays"}, Utf8EscapeCase{"", ""}));
 
+// The catalog's count is of Windows-1251 bytes, one a character, whatever UTF-8 takes for it.
+TEST(CatalogBytesOfName, CountsOneByteACharacter) {
+    EXPECT_EQ(catalogBytesOfName(""), 0u);
+    EXPECT_EQ(catalogBytesOfName("VAL12"), 5u);
+    EXPECT_EQ(catalogBytesOfName("ВАЛ12"), 5u);                                // 8 bytes of UTF-8
+    EXPECT_EQ(catalogBytesOfName("ВАЛ ШЕСТЕРНИ ВТОРОЙ ОПЕРАЦИИ №1234"), 34u);  // № is 0xB9
+    EXPECT_EQ(catalogBytesOfName("\xE2\x9C\x93"), 1u);  // a character the code page lacks
+}
+
 TEST(Utf8Escape, AgreesWithTheNameRuleOnEveryByte) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string name(1, static_cast<char>(byte));
