@@ -22,11 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QTableWidget>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -41,7 +37,6 @@
 #include "app/qt_translations.h"
 #include "app/window_style.h"
 #include "codec/help_text.h"
-#include "codec/text_lines.h"
 #include "layout/memory_map.h"
 
 namespace zmu {
@@ -245,6 +240,7 @@ void TForm1::buildControls() {
 
     auto* editor = new ProgramEditor(env_.clock, this);
     mtext = editor;
+    textArea_ = std::make_unique<TextArea>(*mtext);
     mtext->setObjectName(QStringLiteral("mtext"));
     mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
     if (env_.textPixelSize > 0) {
@@ -318,11 +314,6 @@ void TForm1::wireControls() {
     connect(exit, &QPushButton::clicked, this, [this] { exitClick(); });
     connect(btnLang, &QPushButton::clicked, this, [this] { btnLangClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(mtext, &QPlainTextEdit::textChanged, this, [this] {
-        if (textChangesByProgram_ == 0) {
-            unsavedEdits_ = true;
-        }
-    });
 
     connect(TAB, &QTableWidget::currentCellChanged, this, &TForm1::onCurrentCellChanged);
     connect(TAB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -357,7 +348,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    if (watched == TAB && event->type() == QEvent::KeyPress && unsavedEdits_) {
+    if (watched == TAB && event->type() == QEvent::KeyPress && hasUnsavedEdits()) {
         // A key that moves the selection clears the text area like a click.
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool movesNothing = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
@@ -385,7 +376,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         // A click clears the text area: edits nobody saved are not lost without a question.
-        if (unsavedEdits_) {
+        if (hasUnsavedEdits()) {
             holdClickOnEditedText(target.row(), target.column());
             return true;
         }
@@ -791,84 +782,8 @@ int TForm1::selectedRow() const {
 
 // --- Text area -----------------------------------------------------------------------------------
 
-std::vector<std::string> TForm1::memoLines() const {
-    std::vector<std::string> lines;
-    const QTextDocument* document = mtext->document();
-    lines.reserve(static_cast<std::size_t>(document->blockCount()));
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        lines.push_back(toCp1251(block.text()));
-    }
-    // A final line end does not start another line.
-    if (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-std::string TForm1::memoText() const {
-    return joinTextLines(memoLines());
-}
-
-namespace {
-
-// Counts the program's own changes to the text area while it lives.
-class ProgramTextChange {
-  public:
-    explicit ProgramTextChange(int& depth) : depth_(depth) { ++depth_; }
-    ~ProgramTextChange() { --depth_; }
-    ProgramTextChange(const ProgramTextChange&) = delete;
-    ProgramTextChange& operator=(const ProgramTextChange&) = delete;
-
-  private:
-    int& depth_;
-};
-
-}  // namespace
-
-void TForm1::setMemoText(const std::string& cp1251Text) {
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    unsavedEdits_ = false;
-    QString text = fromCp1251(cp1251Text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    mtext->setPlainText(text);
-}
-
-void TForm1::appendMemoLines(const std::vector<std::string>& cp1251Lines) {
-    if (cp1251Lines.empty()) {
-        return;
-    }
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    QString added;
-    // Text that does not end with a line end gets one first, so each line starts a line.
-    if (!mtext->document()->lastBlock().text().isEmpty()) {
-        added += QLatin1Char('\n');
-    }
-    for (const std::string& line : cp1251Lines) {
-        added += fromCp1251(line);
-        added += QLatin1Char('\n');
-    }
-    QTextCursor cursor(mtext->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(added);  // once: line by line is many times slower on long zones
-    mtext->setTextCursor(cursor);
-    mtext->ensureCursorVisible();
-    QScrollBar* bar = mtext->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-void TForm1::appendMemoLine(const std::string& cp1251Line) {
-    appendMemoLines({cp1251Line});
-}
-
-void TForm1::clearMemo() {
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    unsavedEdits_ = false;
-    mtext->clear();
-}
-
 bool TForm1::mayDiscardEdits() {
-    if (!unsavedEdits_) {
+    if (!hasUnsavedEdits()) {
         return true;
     }
     return env_.dialogs.askYesNo(

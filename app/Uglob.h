@@ -17,6 +17,7 @@
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
 #include "app/link_reports.h"
+#include "app/text_area.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
@@ -173,14 +174,16 @@ class TForm1 : public QWidget, private CommandReporter {
     bool controlsLocked() const { return activity_.controlsLocked; }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
-    std::vector<std::string> memoLines() const;
-    std::string memoText() const;
-    void setMemoText(const std::string& cp1251Text);
-    void appendMemoLines(const std::vector<std::string>& cp1251Lines);
-    void appendMemoLine(const std::string& cp1251Line);
-    void clearMemo();
+    std::vector<std::string> memoLines() const { return textArea_->lines(); }
+    std::string memoText() const { return textArea_->text(); }
+    void setMemoText(const std::string& cp1251Text) { textArea_->setText(cp1251Text); }
+    void appendMemoLines(const std::vector<std::string>& cp1251Lines) {
+        textArea_->appendLines(cp1251Lines);
+    }
+    void appendMemoLine(const std::string& cp1251Line) { textArea_->appendLines({cp1251Line}); }
+    void clearMemo() { textArea_->clear(); }
     // The text area holds edits typed by the operator that were not written to a zone or a file.
-    bool hasUnsavedEdits() const { return unsavedEdits_; }
+    bool hasUnsavedEdits() const { return textArea_->hasUnsavedEdits(); }
 
     // TAB has 81 rows: rowOfZone(zone) holds the zone's label in column 0 and its name in
     // column 1; row 0 holds the two heading cells. Row 0 stays hidden in the list's body and its
@@ -327,9 +330,8 @@ class TForm1 : public QWidget, private CommandReporter {
     Activity activity_;
     bool restoringSelection_ = false;
     QString applicationTitle_;
-    bool unsavedEdits_ = false;
+    std::unique_ptr<TextArea> textArea_;
     std::unique_ptr<QTranslator> qtTranslator_;
-    int textChangesByProgram_ = 0;  // changes the program makes are not the operator's edits
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
     std::optional<PendingClick> pendingClick_;
     unsigned clickTickets_ = 0;

@@ -18,7 +18,7 @@ void TForm1::btnKsaveClick() {
                  CommandReporter&) { return controller_.saveProgramFile(path, text); },
              [this, fileName = SaveD.fileName](FileOutcome saved) {
                  if (saved == FileOutcome::Done) {
-                     unsavedEdits_ = false;
+                     textArea_->markSaved();
                      // Where the text went, as the whole-cassette commands say where theirs went.
                      appendMemoLine(
                          toCp1251(inWindowLanguage("% Written to file %1", "% Записано в файл %1")

@@ -193,7 +193,7 @@ void TForm1::askAndCommitZoneWrite(const ZoneWritePlan& plan) {
                      }
                      return;
                  }
-                 unsavedEdits_ = false;  // the text is in the zone now
+                 textArea_->markSaved();  // the text is in the zone now
                  cassetteChanged_ = true;
                  const std::string name = askZoneName(plan);
                  onWorker(
