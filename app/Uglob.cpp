@@ -60,22 +60,6 @@ QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, con
     return button;
 }
 
-QLabel* indicatorLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(tahomaBold(11));
-    label->setTextFormat(Qt::PlainText);  // an ampersand is shown as such
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(1);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
-
 ProgramEditor* editorOf(QPlainTextEdit* text) {
     return qobject_cast<ProgramEditor*>(text);
 }
@@ -228,10 +212,9 @@ void TForm1::buildControls() {
     view_pusto->setToolTip(Qt::convertFromPlainText(QStringLiteral("Показывать пустые кадры")));
 
     exit = placedButton(panelBot, "exit", {234, 202, 69, 29}, buttonFont);
-    usbOn = indicatorLabel(panelBot, "usbOn", "USB", {10, 210, 29, 22});
-    zmuOn = indicatorLabel(panelBot, "zmuOn", "ZMU", {50, 210, 28, 22});
-    setIndicator(usbOn, IndicatorColour::Panel);
-    setIndicator(zmuOn, IndicatorColour::Panel);
+    indicators_ = std::make_unique<LinkIndicators>(*panelBot, env_.adapterRefusal);
+    usbOn = indicators_->usb();
+    zmuOn = indicators_->zmu();
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
     // In both languages: whoever cannot read the captions shown can still find the way back.
@@ -663,10 +646,10 @@ void TForm1::Timer1Timer() {
     continueActivity([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();
-        showIndicators({IndicatorColour::Red, IndicatorColour::Red});
+        indicators_->show({IndicatorColour::Red, IndicatorColour::Red});
         const auto showState = [this, state = tick.state] {
-            showIndicators(indicatorColours(state));
-            showAdapterRefusal();
+            indicators_->show(indicatorColours(state));
+            indicators_->showAdapterRefusal(langFlag);
         };
         if (tick.cassetteBecameReady) {
             ReadCatalog(showState);
@@ -674,42 +657,6 @@ void TForm1::Timer1Timer() {
             showState();
         }
     });
-}
-
-void TForm1::showAdapterRefusal() {
-    const std::string refusal = env_.adapterRefusal ? env_.adapterRefusal() : std::string();
-    // The holder's name and computer come from the lock file: plain text, never markup. The
-    // reason itself is English in both languages.
-    const QString reason = QStringLiteral("The adapter ") + QString::fromStdString(refusal);
-    usbOn->setToolTip(
-        refusal.empty()
-            ? QString()
-            : Qt::convertFromPlainText(
-                  inWindowLanguage("%1", "Адаптер открыт в другой программе; закройте его там.\n%1")
-                      .arg(reason)));
-}
-
-void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
-    QColor background;
-    switch (colour) {
-        case IndicatorColour::Red:
-            background = kIndicatorRed;
-            break;
-        case IndicatorColour::Green:
-            background = kIndicatorGreen;
-            break;
-        case IndicatorColour::Panel:
-            background = PanelBot->palette().color(QPalette::Window);
-            break;
-    }
-    QPalette palette = indicator->palette();
-    palette.setColor(QPalette::Window, background);
-    indicator->setPalette(palette);
-}
-
-void TForm1::showIndicators(IndicatorColours colours) {
-    setIndicator(zmuOn, colours.zmu);
-    setIndicator(usbOn, colours.usb);
 }
 
 void TForm1::ShowLinkError(LinkStatus status) {

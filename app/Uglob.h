@@ -16,6 +16,7 @@
 #include "app/command_runner.h"
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
+#include "app/link_indicators.h"
 #include "app/link_reports.h"
 #include "app/text_area.h"
 #include "session/cassette_controller.h"
@@ -226,10 +227,6 @@ class TForm1 : public QWidget, private CommandReporter {
     int namesColumnGain() const;
     // Shows the captions of a language (the language button's work, without keeping the choice).
     void applyCaptions(TextLanguage language);
-    void setIndicator(QLabel* indicator, IndicatorColour colour);
-    // The USB indicator's tooltip: who has the adapter, while another program has it.
-    void showAdapterRefusal();
-    void showIndicators(IndicatorColours colours);
     // The zone list shows the controller's names.
     void showNames();
     // The zone chosen in the list becomes the controller's current zone.
@@ -331,6 +328,7 @@ class TForm1 : public QWidget, private CommandReporter {
     bool restoringSelection_ = false;
     QString applicationTitle_;
     std::unique_ptr<TextArea> textArea_;
+    std::unique_ptr<LinkIndicators> indicators_;
     std::unique_ptr<QTranslator> qtTranslator_;
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
     std::optional<PendingClick> pendingClick_;
