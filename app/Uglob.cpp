@@ -24,7 +24,6 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -34,7 +33,6 @@
 #include "app/captions.h"
 #include "app/command_text.h"
 #include "app/program_editor.h"
-#include "app/qt_translations.h"
 #include "app/window_style.h"
 #include "codec/help_text.h"
 #include "layout/memory_map.h"
@@ -448,30 +446,13 @@ void TForm1::btnLangClick() {
     }
 }
 
-QString TForm1::boxTitle(BoxTitle kind) const {
-    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
-    switch (kind) {
-        case BoxTitle::Attention:
-            return QString::fromUtf8(set.attentionTitle);
-        case BoxTitle::Question:
-            return QString::fromUtf8(set.questionTitle);
-        case BoxTitle::NamePrompt:
-            return QString::fromUtf8(set.namePromptTitle);
-        case BoxTitle::Application:
-            break;
-    }
-    return applicationTitle_;
-}
-
 void TForm1::applyCaptions(TextLanguage language) {
-    langFlag = language;
-    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
+    // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
+    language_.set(language);
+    const CaptionSet& set = language_.captions();
     // The error boxes carry the application title; it follows the caption. It is not made the
     // toolkit's display name, which would be appended to every window title.
-    applicationTitle_ = QString::fromUtf8(set.window);
-    // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
-    useQtTranslations(russianShown());
-    QString title = applicationTitle_;
+    QString title = applicationTitle();
     if (env_.image) {
         // An image file must never pass for the cassette itself.
         title += QStringLiteral(" \u2014 ") + QFileInfo(env_.image->path).fileName();
@@ -490,7 +471,7 @@ void TForm1::applyCaptions(TextLanguage language) {
     btnKwr->setText(QString::fromUtf8(set.btnKwr));
     exit->setText(QString::fromUtf8(set.exit));
     view_pusto->setText(QString::fromUtf8(set.view_pusto));
-    editorOf(mtext)->setLanguage(langFlag);
+    editorOf(mtext)->setLanguage(langFlag());
     TAB->setColumnWidth(0, kZoneColumnWidth);
     setHeading(0, QString::fromUtf8(set.zoneHeading));
     TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
@@ -506,25 +487,11 @@ bool TForm1::refuseReadOnlyImage() {
         return false;
     }
     env_.dialogs.showMessage(
-        this, MessageKind::Error, applicationTitle_,
+        this, MessageKind::Error, applicationTitle(),
         inWindowLanguage("The cassette image %1 is open read-only: %2. Nothing was changed.",
                          "Образ кассеты %1 открыт только для чтения: %2. Ничего не изменено.")
             .arg(QDir::toNativeSeparators(env_.image->path), env_.image->readOnlyReason));
     return true;
-}
-
-void TForm1::useQtTranslations(bool russian) {
-    if (qtTranslator_) {
-        QCoreApplication::removeTranslator(qtTranslator_.get());
-        qtTranslator_.reset();
-    }
-    if (!russian) {
-        return;
-    }
-    if (std::unique_ptr<QTranslator> translator = loadQtRussian()) {
-        QCoreApplication::installTranslator(translator.get());
-        qtTranslator_ = std::move(translator);
-    }
 }
 
 // --- Commands ------------------------------------------------------------------------------------
@@ -649,7 +616,7 @@ void TForm1::Timer1Timer() {
         indicators_->show({IndicatorColour::Red, IndicatorColour::Red});
         const auto showState = [this, state = tick.state] {
             indicators_->show(indicatorColours(state));
-            indicators_->showAdapterRefusal(langFlag);
+            indicators_->showAdapterRefusal(langFlag());
         };
         if (tick.cassetteBecameReady) {
             ReadCatalog(showState);

@@ -19,6 +19,7 @@
 #include "app/link_indicators.h"
 #include "app/link_reports.h"
 #include "app/text_area.h"
+#include "app/window_language.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
@@ -36,7 +37,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-class QTranslator;
 
 namespace zmu {
 
@@ -77,14 +77,6 @@ struct WindowEnvironment {
     // new choice is kept for the next run.
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
-};
-
-// The kinds of title the window's boxes carry, one pattern in each language.
-enum class BoxTitle {
-    Application,  // errors and notes: the application title
-    Attention,    // a failed device operation
-    Question,     // the confirmations
-    NamePrompt,   // the name of a zone's program
 };
 
 // Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
@@ -166,7 +158,7 @@ class TForm1 : public QWidget, private CommandReporter {
     CassetteController& controller() { return controller_; }
 
     // What the view shows: the language of the captions and of every text the window writes.
-    TextLanguage langFlag = TextLanguage::English;
+    TextLanguage langFlag() const { return language_.language(); }
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
     bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
     // A command or a tick is under way: the buffers and the link are in use.
@@ -193,15 +185,15 @@ class TForm1 : public QWidget, private CommandReporter {
     int selectedRow() const;
 
     // The application title (kept equal to the window caption): the caption of the error boxes.
-    QString applicationTitle() const { return applicationTitle_; }
+    QString applicationTitle() const { return language_.applicationTitle(); }
     // A text the window itself shows (a message, a question, a line of its own), in the window's
     // current language. Both are UTF-8 literals.
     QString inWindowLanguage(const char* english, const char* russian) const {
-        return QString::fromUtf8(russianShown() ? russian : english);
+        return language_.text(english, russian);
     }
-    bool russianShown() const { return langFlag == TextLanguage::Russian; }
+    bool russianShown() const { return language_.russian(); }
     // The title of a box the window opens, in its current language.
-    QString boxTitle(BoxTitle kind) const;
+    QString boxTitle(BoxTitle kind) const { return language_.boxTitle(kind); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -263,7 +255,6 @@ class TForm1 : public QWidget, private CommandReporter {
     std::string askZoneName(const ZoneWritePlan& plan);
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
-    void useQtTranslations(bool russian);
     // Read-back and comparison (compare_commands.cpp).
     void wireCompareCommands();
     void showCompareMenu(const QPoint& position);
@@ -326,10 +317,9 @@ class TForm1 : public QWidget, private CommandReporter {
     CommandRunner runner_;
     Activity activity_;
     bool restoringSelection_ = false;
-    QString applicationTitle_;
+    WindowLanguage language_;
     std::unique_ptr<TextArea> textArea_;
     std::unique_ptr<LinkIndicators> indicators_;
-    std::unique_ptr<QTranslator> qtTranslator_;
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
     std::optional<PendingClick> pendingClick_;
     unsigned clickTickets_ = 0;

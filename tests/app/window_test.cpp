@@ -140,7 +140,7 @@ void WindowTest::opensInEnglishWithTheHelpText() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, TextLanguage::English);
+    QCOMPARE(window.langFlag(), TextLanguage::English);
     for (int row = 1; row <= 80; ++row) {
         QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
         QVERIFY(window.TAB->item(row, 1)->text().isEmpty());
@@ -252,10 +252,10 @@ void WindowTest::languageButtonSwitchesBothWays() {
     TForm1& window = fixture.window();
     window.btnLang->click();
     checkCaptions(window, kRussian);
-    QCOMPARE(window.langFlag, TextLanguage::Russian);
+    QCOMPARE(window.langFlag(), TextLanguage::Russian);
     window.btnLang->click();
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, TextLanguage::English);
+    QCOMPARE(window.langFlag(), TextLanguage::English);
 }
 
 void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
