@@ -40,8 +40,6 @@
 namespace zmu {
 namespace {
 
-constexpr int kZoneRows = kZoneCount + 1;  // the heading row, then one row a zone
-constexpr int kRowHeight = 18;
 constexpr int kLinkTimerMs = 500;
 // The client area as designed, and the command panel's width in it. A wider window gives half of
 // what it gains to the panel's zone list, for the names, and the rest to the text area.
@@ -60,17 +58,6 @@ QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, con
 
 ProgramEditor* editorOf(QPlainTextEdit* text) {
     return qobject_cast<ProgramEditor*>(text);
-}
-
-void setCream(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, kCream);
-    // The selection stays visible when the control loses the focus.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -104,12 +91,9 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     SaveD.initialDir = env_.startFolder;
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
-    for (int row = 1; row < kZoneRows; ++row) {
-        TAB->item(row, 0)->setText(QString::number(zoneLabel(zoneOfRow(row))));
-    }
     // Selecting row 1 may count as a click in the list, which clears the text area: the help text
     // goes in afterwards.
-    TAB->setCurrentCell(rowOfZone(controller_.currentZone()), 0);
+    zoneList_->select(controller_.currentZone());
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
     applyCaptions(env_.startInRussian ? TextLanguage::Russian : TextLanguage::English);
@@ -140,41 +124,8 @@ void TForm1::buildControls() {
     stripLayout->setContentsMargins(0, 0, 0, 0);  // the 1 px bevel is the frame's
     stripLayout->setSpacing(0);
 
-    TAB = new QTableWidget(kZoneRows, 2, panelUPR);
-    TAB->setObjectName(QStringLiteral("TAB"));
-    TAB->setFont(tahomaBold(13));
-    setCream(TAB);
-    TAB->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TAB->setSelectionMode(QAbstractItemView::SingleSelection);
-    TAB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TAB->setTabKeyNavigation(false);
-    TAB->setWordWrap(false);
-    TAB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TAB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TAB->verticalHeader()->hide();
-    TAB->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TAB->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    QHeaderView* heading = TAB->horizontalHeader();
-    heading->setSectionResizeMode(QHeaderView::Fixed);
-    heading->setSectionsClickable(false);
-    heading->setHighlightSections(false);
-    heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    heading->setFixedHeight(kRowHeight + 1);
-    heading->setFont(tahomaBold(12));  // "ЗАПИСЬ" fits the 55 px column whole
-    for (int row = 0; row < kZoneRows; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            auto* item = new QTableWidgetItem();
-            item->setFlags(row == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            TAB->setItem(row, column, item);
-        }
-    }
-    for (int column = 0; column < 2; ++column) {
-        TAB->setHorizontalHeaderItem(column, new QTableWidgetItem());
-    }
-    TAB->setRowHidden(0, true);
-    TAB->setColumnWidth(0, 108);
-    TAB->setColumnWidth(1, 166);
-    TAB->setToolTip(QString());
+    zoneList_ = std::make_unique<ZoneListView>(panelUPR);
+    TAB = zoneList_->table();
     stripLayout->addWidget(TAB, 1);
 
     auto* panelBot = new QFrame(panelUPR);
@@ -396,12 +347,7 @@ int TForm1::namesColumnGain() const {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PanelUPR->setFixedWidth(kPanelWidth + namesColumnGain());
-    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
-}
-
-void TForm1::setHeading(int column, const QString& text) {
-    TAB->item(0, column)->setText(text);
-    TAB->horizontalHeaderItem(column)->setText(text);
+    zoneList_->widenNames(namesColumnGain());
 }
 
 // --- Closing -------------------------------------------------------------------------------------
@@ -472,10 +418,7 @@ void TForm1::applyCaptions(TextLanguage language) {
     exit->setText(QString::fromUtf8(set.exit));
     view_pusto->setText(QString::fromUtf8(set.view_pusto));
     editorOf(mtext)->setLanguage(langFlag());
-    TAB->setColumnWidth(0, kZoneColumnWidth);
-    setHeading(0, QString::fromUtf8(set.zoneHeading));
-    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
-    setHeading(1, QString::fromUtf8(set.programHeading));
+    zoneList_->showHeadings(set, namesColumnGain());
     // The window's own texts, in the language now set.
     setWindowTitle(windowTitle() + demoTitleNote());
     showDemoLine();
@@ -677,21 +620,12 @@ void TForm1::ReadCatalog(std::function<void()> andThen) {
 }
 
 void TForm1::showNames() {
-    const ZoneNames& names = controller_.names();
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const QString name = fromCp1251(names[static_cast<std::size_t>(zone)]);
-        QTableWidgetItem* item = TAB->item(rowOfZone(zone), 1);
-        item->setText(name);
-    }
+    zoneList_->showNames(controller_.names());
     showZoneStates();  // and the tooltips with the whole names
 }
 
 void TForm1::takeSelectedZone() {
     controller_.selectZone(zoneOfRow(selectedRow()));
-}
-
-int TForm1::selectedRow() const {
-    return TAB->currentRow();
 }
 
 // --- Text area -----------------------------------------------------------------------------------

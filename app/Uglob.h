@@ -20,6 +20,7 @@
 #include "app/link_reports.h"
 #include "app/text_area.h"
 #include "app/window_language.h"
+#include "app/zone_list_view.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
@@ -78,14 +79,6 @@ struct WindowEnvironment {
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
 };
-
-// Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
-constexpr int rowOfZone(int zone) {
-    return zone + 1;
-}
-constexpr int zoneOfRow(int row) {
-    return row - 1;
-}
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the
 // controller's commands (those that move blocks on a worker thread) and show what they report.
@@ -178,11 +171,10 @@ class TForm1 : public QWidget, private CommandReporter {
     // The text area holds edits typed by the operator that were not written to a zone or a file.
     bool hasUnsavedEdits() const { return textArea_->hasUnsavedEdits(); }
 
-    // TAB has 81 rows: rowOfZone(zone) holds the zone's label in column 0 and its name in
-    // column 1; row 0 holds the two heading cells. Row 0 stays hidden in the list's body and its
-    // cells are shown as the list's fixed heading (TAB's horizontal header items carry the same
-    // texts).
-    int selectedRow() const;
+    // The row of the zone chosen in the zone list.
+    int selectedRow() const { return zoneList_->selectedRow(); }
+    // The zone list as the operator sees it.
+    const ZoneListView& zoneList() const { return *zoneList_; }
 
     // The application title (kept equal to the window caption): the caption of the error boxes.
     QString applicationTitle() const { return language_.applicationTitle(); }
@@ -214,7 +206,6 @@ class TForm1 : public QWidget, private CommandReporter {
 
     void buildControls();
     void wireControls();
-    void setHeading(int column, const QString& text);
     // How much wider than designed the names column is in a window of the current width.
     int namesColumnGain() const;
     // Shows the captions of a language (the language button's work, without keeping the choice).
@@ -318,6 +309,7 @@ class TForm1 : public QWidget, private CommandReporter {
     Activity activity_;
     bool restoringSelection_ = false;
     WindowLanguage language_;
+    std::unique_ptr<ZoneListView> zoneList_;
     std::unique_ptr<TextArea> textArea_;
     std::unique_ptr<LinkIndicators> indicators_;
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette

@@ -28,8 +28,6 @@ namespace zmu {
 namespace {
 
 // The zone list's marks for what a zone holds: the columns and their texts stay as they are.
-const QColor kEmptyZoneText(128, 128, 128);
-const QColor kMismatchBackground(255, 200, 200);
 
 QString numbers(const std::vector<int>& list) {
     return QString::fromStdString(numberRanges(list));
@@ -312,41 +310,7 @@ void TForm1::showZoneStates() {
             controller_.takeZoneStatesFrom(*read.image);
         }
     }
-    const std::optional<ZoneStates>& states = controller_.zoneStates();
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        QString state;
-        QVariant foreground;  // none: the list's own colours
-        QVariant background;
-        if (states) {
-            switch (states->at(static_cast<std::size_t>(zone))) {
-                case ZoneState::Empty:
-                    state = inWindowLanguage("empty", "пусто");
-                    foreground = QBrush(kEmptyZoneText);
-                    break;
-                case ZoneState::Ok:
-                    state = inWindowLanguage("program", "программа");
-                    break;
-                case ZoneState::ChecksumMismatch:
-                    state = inWindowLanguage("checksum mismatch", "контрольная сумма не совпадает");
-                    background = QBrush(kMismatchBackground);
-                    break;
-            }
-        }
-        const QString name = fromCp1251(controller_.names()[static_cast<std::size_t>(zone)]);
-        // The whole name, also where the column cuts it, and the state once it is known; plain
-        // text, never taken for markup.
-        const QString tooltip =
-            state.isEmpty()
-                ? (name.isEmpty() ? QString() : Qt::convertFromPlainText(name))
-                : Qt::convertFromPlainText(
-                      QStringLiteral("%1  %2\n%3").arg(zoneLabel(zone)).arg(name, state));
-        for (int column = 0; column < 2; ++column) {
-            QTableWidgetItem* item = TAB->item(rowOfZone(zone), column);
-            item->setData(Qt::ForegroundRole, foreground);
-            item->setData(Qt::BackgroundRole, background);
-            item->setToolTip(tooltip);
-        }
-    }
+    zoneList_->showZoneStates(controller_.zoneStates(), controller_.names(), language_);
 }
 
 }  // namespace zmu
