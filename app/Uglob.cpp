@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: its controls, captions, the link monitor's side of the window, the catalog, the
-// text area helpers and the rule that one command runs at a time. The commands live in
-// zone_commands.cpp, text_file_commands.cpp and cassette_commands.cpp.
+// The main window: its controls and their wiring, captions, the link monitor's side of the window,
+// the catalog and closing. Its views live in zone_list_view, text_area, link_indicators,
+// window_language and command_lifecycle; the commands in zone_commands.cpp, text_file_commands.cpp
+// and cassette_commands.cpp.
 #include "app/Uglob.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,9 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <exception>
 
 #include "app/captions.h"
 #include "app/command_text.h"
@@ -63,19 +57,23 @@ ProgramEditor* editorOf(QPlainTextEdit* text) {
 }  // namespace
 
 TForm1::TForm1(WindowEnvironment env, QWidget* parent)
-    : QWidget(parent),
-      env_(env),
-      controller_(env.hid, env.linkClock),
-      runner_(*this, static_cast<CommandReporter&>(*this)) {
-    runner_.onJobStarting = [this] {
-        lockControls();
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    };
-    runner_.onJobEnded = [this](const std::function<void()>& continueCommand) {
-        QGuiApplication::restoreOverrideCursor();
-        continueActivity(continueCommand);
-    };
+    : QWidget(parent), env_(env), controller_(env.hid, env.linkClock) {
     buildControls();
+    lifecycle_ = std::make_unique<CommandLifecycle>(
+        CommandWindow{*this, static_cast<CommandReporter&>(*this), *Timer1, commandControls(),
+                      *mtext, [this](const QString& message) { showException(message); },
+                      [this] { return inWindowLanguage("Unknown error", "Неизвестная ошибка"); },
+                      [this](bool wasCommand) {
+                          if (wasCommand) {
+                              // A command may have learned or changed the names, also one that
+                              // failed.
+                              showNames();
+                          }
+                          // An empty bar between commands: a full or half-full one would tell of a
+                          // command long over.
+                          ProgressBar1->setValue(0);
+                      },
+                      [this] { showWhatTheImageAllows(); }, [this] { close(); }});
     wireControls();
     // Names the controller makes carry the window's date.
     controller_.today = [this] {
@@ -370,7 +368,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (busy()) {
         // Closing under a transfer would close the link beneath it and leave a zone or the
         // catalog half written: the window closes when the work ends.
-        activity_.closeAsked = true;
+        lifecycle_->closeWhenDone();
         event->ignore();
         return;
     }
@@ -439,91 +437,12 @@ bool TForm1::refuseReadOnlyImage() {
 
 // --- Commands ------------------------------------------------------------------------------------
 
-void TForm1::runCommand(const std::function<void()>& handler) {
-    if (busy()) {
-        return;
-    }
-    beginActivity(Activity::Kind::Command);
-    continueActivity(handler);
-}
-
-void TForm1::beginActivity(Activity::Kind kind) {
-    activity_ = Activity{};
-    activity_.kind = kind;
-    activity_.timerWasRunning = Timer1->isActive();
-    // No tick while a command or a tick holds the link and the buffers.
-    Timer1->stop();
-}
-
-void TForm1::continueActivity(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
-        showException(fromCp1251(error.what()));
-    } catch (...) {
-        showException(inWindowLanguage("Unknown error", "Неизвестная ошибка"));
-    }
-    if (!runner_.jobRunning()) {
-        endActivity();
-    }
-}
-
-void TForm1::endActivity() {
-    if (activity_.kind == Activity::Kind::Command) {
-        // A command may have learned or changed the names, also one that failed.
-        showNames();
-    }
-    // An empty bar between commands: a full or half-full one would tell of a command long over.
-    ProgressBar1->setValue(0);
-    unlockControls();
-    if (activity_.timerWasRunning) {
-        Timer1->start();
-    }
-    const bool closeAsked = activity_.closeAsked;
-    activity_ = Activity{};
-    if (closeAsked) {
-        close();
-    }
-}
-
 void TForm1::showException(const QString& message) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), message);
 }
 
-std::array<QWidget*, 9> TForm1::commandControls() const {
+std::vector<QWidget*> TForm1::commandControls() const {
     return {TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto};
-}
-
-void TForm1::lockControls() {
-    if (activity_.controlsLocked) {
-        return;
-    }
-    activity_.controlsLocked = true;
-    activity_.focusBeforeLock = QApplication::focusWidget();
-    // Disabled controls drop the clicks and keys that arrive while the command runs. The text
-    // area stays scrollable and selectable.
-    for (QWidget* control : commandControls()) {
-        control->setEnabled(false);
-    }
-    mtext->setReadOnly(true);
-}
-
-void TForm1::unlockControls() {
-    if (!activity_.controlsLocked) {
-        return;
-    }
-    activity_.controlsLocked = false;
-    for (QWidget* control : commandControls()) {
-        control->setEnabled(true);
-    }
-    showWhatTheImageAllows();
-    mtext->setReadOnly(false);
-    // Disabling moved the focus on; it goes back where it was unless the command moved it.
-    if (activity_.focusBeforeLock && QApplication::focusWidget() != mtext) {
-        activity_.focusBeforeLock->setFocus();
-    }
-    activity_.focusBeforeLock.clear();
 }
 
 // --- What commands report --------------------------------------------------------------------
@@ -549,11 +468,7 @@ void TForm1::progress(int blocksDone, int blocksTotal) {
 void TForm1::Timer1Timer() {
     // No tick while a command or an earlier tick runs: an error box opened by a tick's catalog read
     // would otherwise let the timer fire again under it.
-    if (busy()) {
-        return;
-    }
-    beginActivity(Activity::Kind::Tick);
-    continueActivity([this] {
+    lifecycle_->runTick([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();
         indicators_->show({IndicatorColour::Red, IndicatorColour::Red});

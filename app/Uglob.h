@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "app/app_clock.h"
-#include "app/command_runner.h"
+#include "app/command_lifecycle.h"
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
 #include "app/link_indicators.h"
@@ -153,11 +152,11 @@ class TForm1 : public QWidget, private CommandReporter {
     // What the view shows: the language of the captions and of every text the window writes.
     TextLanguage langFlag() const { return language_.language(); }
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
+    bool commandRunning() const { return lifecycle_->commandRunning(); }
     // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return activity_.kind != Activity::Kind::Idle; }
+    bool busy() const { return lifecycle_->busy(); }
     // True while a command's device work holds the controls disabled.
-    bool controlsLocked() const { return activity_.controlsLocked; }
+    bool controlsLocked() const { return lifecycle_->controlsLocked(); }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
     std::vector<std::string> memoLines() const { return textArea_->lines(); }
@@ -193,17 +192,6 @@ class TForm1 : public QWidget, private CommandReporter {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What holds the link and the buffers (nothing, a command or a tick of the link monitor), and
-    // what its end undoes or carries out. It starts afresh with each activity.
-    struct Activity {
-        enum class Kind { Idle, Command, Tick };
-        Kind kind = Kind::Idle;
-        bool timerWasRunning = false;  // the link monitor's timer starts again at the end
-        bool controlsLocked = false;   // a job has disabled the command's controls
-        QPointer<QWidget> focusBeforeLock;
-        bool closeAsked = false;  // the window closes at the end
-    };
-
     void buildControls();
     void wireControls();
     // How much wider than designed the names column is in a window of the current width.
@@ -269,20 +257,15 @@ class TForm1 : public QWidget, private CommandReporter {
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
-    // meanwhile happens when it ends. The command ends with the first step (the handler, or a
-    // job's continuation) that leaves no job running.
-    void runCommand(const std::function<void()>& handler);
-    void beginActivity(Activity::Kind kind);
-    void continueActivity(const std::function<void()>& step);
-    void endActivity();
-    void showException(const QString& message);
-    // Starts a session operation on the worker and returns at once; then(result) runs on the
-    // window's thread when it has ended, as the next step of the command. The command's controls
-    // stay disabled from here to the end of the command.
+    // meanwhile happens when it ends.
+    void runCommand(const std::function<void()>& handler) { lifecycle_->runCommand(handler); }
+    // Starts a session operation on the worker; then(result) runs on the window's thread as the
+    // next step of the command.
     template <typename Job, typename Then>
     void onWorker(Job job, Then then) {
-        runner_.start(std::move(job), std::move(then));
+        lifecycle_->onWorker(std::move(job), std::move(then));
     }
+    void showException(const QString& message);
     // A press on the zone list while the text holds unsaved edits: the question waits until it is
     // known whether the press starts a double click, which the question's box would swallow.
     struct PendingClick {
@@ -294,9 +277,7 @@ class TForm1 : public QWidget, private CommandReporter {
     // Asks about the edits; Yes carries out the click, and the read of a double click.
     void resolvePendingClick(bool doubleClicked);
     // The controls a running command disables: the zone list, the command buttons, the check box.
-    std::array<QWidget*, 9> commandControls() const;
-    void lockControls();
-    void unlockControls();
+    std::vector<QWidget*> commandControls() const;
 
     // CommandReporter, on the window's thread.
     void clearText() override;
@@ -305,8 +286,7 @@ class TForm1 : public QWidget, private CommandReporter {
 
     WindowEnvironment env_;
     CassetteController controller_;
-    CommandRunner runner_;
-    Activity activity_;
+    std::unique_ptr<CommandLifecycle> lifecycle_;
     bool restoringSelection_ = false;
     WindowLanguage language_;
     std::unique_ptr<ZoneListView> zoneList_;
