@@ -61,7 +61,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     buildControls();
     lifecycle_ = std::make_unique<CommandLifecycle>(
         CommandWindow{*this, static_cast<CommandReporter&>(*this), *Timer1, commandControls(),
-                      *mtext, [this](const QString& message) { showException(message); },
+                      *mtext, *TAB, [this](const QString& message) { showException(message); },
                       [this] { return inWindowLanguage("Unknown error", "Неизвестная ошибка"); },
                       [this](bool wasCommand) {
                           if (wasCommand) {

@@ -64,8 +64,12 @@ void CommandLifecycle::continueWith(const std::function<void()>& step) {
 }
 
 void CommandLifecycle::end() {
-    window_.activityEnded(activity_.kind == Kind::Command);
+    const bool wasCommand = activity_.kind == Kind::Command;
+    window_.activityEnded(wasCommand);
     unlockControls();
+    if (wasCommand) {
+        returnFocusHome();
+    }
     if (activity_.timerWasRunning) {
         window_.monitorTimer.start();
     }
@@ -105,6 +109,18 @@ void CommandLifecycle::unlockControls() {
         activity_.focusBeforeLock->setFocus();
     }
     activity_.focusBeforeLock.clear();
+}
+
+void CommandLifecycle::returnFocusHome() {
+    // A command's button keeps no focus, nor does the control disabling moved it to (often Exit,
+    // which a stray Space would then press). The text area keeps it: the operator types there, or
+    // the command showed its text there.
+    QWidget* focus = window_.home.window()->focusWidget();
+    const bool inText =
+        focus != nullptr && (focus == &window_.text || window_.text.isAncestorOf(focus));
+    if (!inText) {
+        window_.home.setFocus();
+    }
 }
 
 }  // namespace zmu

@@ -25,6 +25,7 @@ struct CommandWindow {
     QTimer& monitorTimer;            // does not tick while a command runs
     std::vector<QWidget*> controls;  // disabled while a job runs
     QPlainTextEdit& text;            // read-only while a job runs
+    QWidget& home;                   // takes the keyboard focus when a command ends
     std::function<void(const QString& message)> showError;
     std::function<QString()> unknownErrorText;
     // At the end of every command or tick: wasCommand tells which.
@@ -77,6 +78,7 @@ class CommandLifecycle {
     void end();
     void lockControls();
     void unlockControls();
+    void returnFocusHome();
 
     CommandWindow window_;
     CommandRunner runner_;
