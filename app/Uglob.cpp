@@ -57,7 +57,7 @@ ProgramEditor* editorOf(QPlainTextEdit* text) {
 }  // namespace
 
 TForm1::TForm1(WindowEnvironment env, QWidget* parent)
-    : QWidget(parent), env_(env), controller_(env.hid, env.linkClock) {
+    : QWidget(parent), env_(env), settings_(env.settings), controller_(env.hid, env.linkClock) {
     buildControls();
     lifecycle_ = std::make_unique<CommandLifecycle>(
         CommandWindow{*this, static_cast<CommandReporter&>(*this), *Timer1, commandControls(),
@@ -85,8 +85,8 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
 
     OpenD.filter = textFileFilter();
     SaveD.filter = textFileFilter();
-    OpenD.initialDir = env_.startFolder;
-    SaveD.initialDir = env_.startFolder;
+    OpenD.initialDir = settings_.programText.folder;
+    SaveD.initialDir = settings_.programText.folder;
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
     // Selecting row 1 may count as a click in the list, which clears the text area: the help text
@@ -94,7 +94,7 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     zoneList_->select(controller_.currentZone());
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
-    applyCaptions(env_.startInRussian ? TextLanguage::Russian : TextLanguage::English);
+    applyCaptions(settings_.language);
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
     Timer1->start();
@@ -173,10 +173,13 @@ void TForm1::buildControls() {
     textArea_ = std::make_unique<TextArea>(*mtext);
     mtext->setObjectName(QStringLiteral("mtext"));
     mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
-    if (env_.textPixelSize > 0) {
-        editor->setTextPixelSize(env_.textPixelSize);
+    if (settings_.textPixelSize > 0) {
+        editor->setTextPixelSize(settings_.textPixelSize);
     }
-    editor->onTextPixelSizeChanged = env_.rememberTextPixelSize;
+    editor->onTextPixelSizeChanged = [this](int pixelSize) {
+        settings_.textPixelSize = pixelSize;
+        keepSettings();
+    };
     setCream(mtext);
     mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -385,9 +388,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::btnLangClick() {
     applyCaptions(russianShown() ? TextLanguage::English : TextLanguage::Russian);
-    if (env_.rememberLanguage) {
-        env_.rememberLanguage(russianShown());
-    }
+    settings_.language = langFlag();
+    keepSettings();
 }
 
 void TForm1::applyCaptions(TextLanguage language) {
@@ -496,18 +498,29 @@ void TForm1::ShowLinkError(LinkStatus status) {
     }
 }
 
-bool TForm1::chooseFile(FileDialogState& state, bool forSaving) {
+bool TForm1::chooseFile(FileDialogState& state, FileKind kind, bool forSaving) {
+    RememberedFile& last = settings_.files(kind);
+    const bool image = kind == FileKind::CassetteImage;
+    state.filter = image ? imageFileFilter() : textFileFilter();
+    state.defaultExt = image ? QStringLiteral(".zmu") : QStringLiteral(".txt");
+    state.initialDir = last.folder;
+    if (!forSaving) {
+        state.fileName = last.file;
+    }
     const bool chosen = forSaving ? env_.dialogs.runSaveDialog(this, state)
                                   : env_.dialogs.runOpenDialog(this, state);
     if (chosen) {
-        const QString folder = QFileInfo(state.fileName).absolutePath();
-        OpenD.initialDir = folder;
-        SaveD.initialDir = folder;
-        if (env_.rememberFolder) {
-            env_.rememberFolder(folder);
-        }
+        const QFileInfo file(state.fileName);
+        last = {file.absolutePath(), file.absoluteFilePath()};
+        keepSettings();
     }
     return chosen;
+}
+
+void TForm1::keepSettings() {
+    if (env_.keepSettings) {
+        env_.keepSettings(settings_);
+    }
 }
 
 void TForm1::showFileError(const char* english, const char* russian, const QString& fileName) {

@@ -19,6 +19,7 @@
 #include "app/link_reports.h"
 #include "app/text_area.h"
 #include "app/window_language.h"
+#include "app/window_settings.h"
 #include "app/zone_list_view.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
@@ -53,30 +54,19 @@ struct WindowEnvironment {
     Dialogs& dialogs;
     AppClock& clock;
     LinkClock& linkClock;
-    // The folder the file dialogs show first: the one used last, at first the user's home.
-    QString startFolder;
-    // Keeps the folder of a file chosen in a dialog for the next run.
-    std::function<void(const QString& folder)> rememberFolder;
+    // The settings kept by the last run; the window owns them from then on.
+    WindowSettings settings = {};
+    // Keeps the settings for the next run, called at each change; without it a change lasts until
+    // the window closes.
+    std::function<void(const WindowSettings&)> keepSettings = {};
     // Set when the "cassette" is an image file, which the title then names.
     std::optional<OfflineImage> image = std::nullopt;
-    // The text area's font size in pixels from the last run (0: the standard size), and where a
-    // zoom is kept for the next run; without it a zoom lasts until the window closes.
-    int textPixelSize = 0;
-    std::function<void(int pixelSize)> rememberTextPixelSize = {};
-    // The window opens in Russian when the operator chose it in the last run; each switch of the
-    // language button is kept for the next run.
-    bool startInRussian = false;
-    std::function<void(bool russian)> rememberLanguage = {};
     // The cassette is emulated (the demo): the window says so, and nothing written is kept.
     bool demo = false;
     // Why the adapter could not be opened because another program has it, as the end of a
     // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
     // empty when it could. The USB indicator's tooltip says it while it lasts.
     std::function<std::string()> adapterRefusal = {};
-    // Whether a restore and a format read the whole cassette back, as chosen last, and where a
-    // new choice is kept for the next run.
-    bool readBackWholeCassette = false;
-    std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
 };
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the
@@ -218,9 +208,12 @@ class TForm1 : public QWidget, private CommandReporter {
     // The steps of the whole-cassette commands that follow their jobs.
     void showSaveOutcome(const QString& fileName, const CassetteSave& save);
     void confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan);
-    // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
-    // open in from now on, also in later runs.
-    bool chooseFile(FileDialogState& state, bool forSaving);
+    // Runs a file dialog for a kind of file, in the folder that kind was last chosen in; an open
+    // dialog offers the kind's last file. A confirmed one is that kind's last file from now on,
+    // also in later runs.
+    bool chooseFile(FileDialogState& state, FileKind kind, bool forSaving);
+    // Keeps the settings as they are now for the next run.
+    void keepSettings();
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
     // The zone write's questions, on the window's thread: the plan made on the worker is asked
@@ -285,6 +278,7 @@ class TForm1 : public QWidget, private CommandReporter {
     void progress(int blocksDone, int blocksTotal) override;
 
     WindowEnvironment env_;
+    WindowSettings settings_;
     CassetteController controller_;
     std::unique_ptr<CommandLifecycle> lifecycle_;
     bool restoringSelection_ = false;

@@ -90,11 +90,8 @@ void TForm1::btnALLrdClick() {
     const QDate today = env_.clock.today();
     SaveD.fileName =
         QString::fromStdString(defaultImageFileName(today.year(), today.month(), today.day()));
-    {
-        ImageFilterScope imageFilter(SaveD);
-        if (!chooseFile(SaveD, true)) {
-            return;
-        }
+    if (!chooseFile(SaveD, FileKind::CassetteImage, true)) {
+        return;
     }
     struct Saving {
         std::optional<CassetteSave> save;
@@ -157,11 +154,8 @@ void TForm1::btnALLwrClick() {
                                inWindowLanguage("Replace all data? ", "Заменить все данные?"))) {
         return;
     }
-    {
-        ImageFilterScope imageFilter(OpenD);
-        if (!chooseFile(OpenD, false)) {
-            return;
-        }
+    if (!chooseFile(OpenD, FileKind::CassetteImage, false)) {
+        return;
     }
     // The image is read and checked before the cassette is touched: a missing or short file must
     // not leave the cassette half restored.

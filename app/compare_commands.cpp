@@ -47,9 +47,9 @@ void TForm1::wireCompareCommands() {
     actReadBackWholeCassette = new QAction(this);
     actReadBackWholeCassette->setObjectName(QStringLiteral("actReadBackWholeCassette"));
     actReadBackWholeCassette->setCheckable(true);
-    actReadBackWholeCassette->setChecked(env_.readBackWholeCassette);
-    controller_.setWholeCassetteReadBack(env_.readBackWholeCassette ? ReadBack::Verify
-                                                                    : ReadBack::No);
+    actReadBackWholeCassette->setChecked(settings_.readBackWholeCassette);
+    controller_.setWholeCassetteReadBack(settings_.readBackWholeCassette ? ReadBack::Verify
+                                                                         : ReadBack::No);
     connect(actCompareImage, &QAction::triggered, this,
             [this] { runCommand([this] { compareWithImageClick(); }); });
     connect(actCompareFile, &QAction::triggered, this,
@@ -57,9 +57,8 @@ void TForm1::wireCompareCommands() {
     connect(actReadBackWholeCassette, &QAction::toggled, this, [this](bool readBack) {
         // The menu opens only between commands, when the controller may be changed.
         controller_.setWholeCassetteReadBack(readBack ? ReadBack::Verify : ReadBack::No);
-        if (env_.rememberReadBackWholeCassette) {
-            env_.rememberReadBackWholeCassette(readBack);
-        }
+        settings_.readBackWholeCassette = readBack;
+        keepSettings();
     });
     TAB->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TAB, &QWidget::customContextMenuRequested, this, &TForm1::showCompareMenu);
@@ -142,11 +141,8 @@ void TForm1::showCassetteWrite(const CassetteWrite& write) {
 // --- Comparing the cassette with an image --------------------------------------------------------
 
 void TForm1::compareWithImageClick() {
-    {
-        ImageFilterScope imageFilter(OpenD);
-        if (!chooseFile(OpenD, false)) {
-            return;
-        }
+    if (!chooseFile(OpenD, FileKind::CassetteImage, false)) {
+        return;
     }
     onWorker(
         [this, path = localFilePath(OpenD.fileName)](CommandReporter& reporter) {
@@ -267,7 +263,7 @@ void TForm1::showZoneDiff(const QString& fileName, const ImageCompare& compare, 
 // ---------------------------------------------------------------
 
 void TForm1::compareWithFileClick() {
-    if (!chooseFile(OpenD, false)) {
+    if (!chooseFile(OpenD, FileKind::ProgramText, false)) {
         return;
     }
     const ProgramTextFile file = readProgramTextFile(localFilePath(OpenD.fileName));

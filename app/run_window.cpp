@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Uglob.h"
@@ -134,7 +135,8 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     registerWindowFonts();
 
     // The boxes shown before the window opens carry its caption in the language it would open in.
-    const bool russian = lastLanguageRussian();
+    const WindowSettings settings = loadWindowSettings();
+    const bool russian = settings.language == TextLanguage::Russian;
     const QString title =
         QString::fromUtf8(russian ? kRussianCaptions.window : kEnglishCaptions.window);
     QtDialogs dialogs;
@@ -176,11 +178,12 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
-        TForm1 window(WindowEnvironment{
-            *hid, dialogs, clock, linkClock, lastUsedFolder(), rememberLastUsedFolder, offline,
-            lastTextPixelSize(), rememberTextPixelSize, russian, rememberLanguageRussian,
-            program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
-            rememberReadBackWholeCassette});
+        WindowEnvironment environment{*hid,      dialogs,  clock,
+                                      linkClock, settings, saveWindowSettings};
+        environment.image = offline;
+        environment.demo = program.demo && !offline;
+        environment.adapterRefusal = adapterRefusal;
+        TForm1 window(std::move(environment));
         // A signal to end closes the window as its Exit button does.
         shownWindow = &window;
         window.show();

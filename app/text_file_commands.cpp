@@ -11,7 +11,7 @@ namespace zmu {
 
 void TForm1::btnKsaveClick() {
     SaveD.fileName = QString::fromStdString(controller_.offeredTextFileName());
-    if (!textCanBeStored() || !chooseFile(SaveD, true)) {
+    if (!textCanBeStored() || !chooseFile(SaveD, FileKind::ProgramText, true)) {
         return;
     }
     onWorker([this, path = localFilePath(SaveD.fileName), text = memoText()](
@@ -36,7 +36,7 @@ void TForm1::btnKloadClick() {
     if (!mayDiscardEdits()) {
         return;
     }
-    if (!chooseFile(OpenD, false)) {
+    if (!chooseFile(OpenD, FileKind::ProgramText, false)) {
         return;
     }
     mtextTag = 0;

@@ -44,8 +44,8 @@ class AdapterLockWindowTest : public QObject {
         FixedAppClock appClock;
         SteppingLinkClock linkClock;
         QTemporaryDir programDir;
-        WindowEnvironment env{backend,   dialogs,           appClock,
-                              linkClock, programDir.path(), [](const QString&) {}};
+        WindowEnvironment env{backend, dialogs, appClock, linkClock};
+        env.settings.programText.folder = programDir.path();
         env.adapterRefusal = [&backend] { return backend.refusal(); };
         TForm1 window(env);
         window.Timer1->stop();

@@ -88,9 +88,11 @@ class OfflineWindow {
                                  QString::fromStdString(store->readOnlyReason())};
         adapter_ =
             std::make_unique<ImageFileAdapter>(std::make_shared<ImageFileStore>(std::move(*store)));
-        window_ = std::make_unique<TForm1>(WindowEnvironment{*adapter_, dialogs, appClock,
-                                                             linkClock, programDir_.path(),
-                                                             [](const QString&) {}, image});
+        WindowSettings settings;
+        settings.programText.folder = programDir_.path();
+        settings.cassetteImage.folder = programDir_.path();
+        window_ = std::make_unique<TForm1>(
+            WindowEnvironment{*adapter_, dialogs, appClock, linkClock, settings, {}, image});
         window_->Timer1->stop();
     }
 

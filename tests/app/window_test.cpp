@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_text.h"
 #include "app/program_icon.h"
 #include "codec/help_text.h"
 #include "session/demo_cassette.h"
@@ -220,9 +221,12 @@ void WindowTest::tabKeyVisitsTheControlsInOrder() {
 }
 
 // The dialogs open in the folder the program starts them in (the one used last, or the home
-// folder); a file chosen in either makes its folder the start of both, kept for the next run.
+// folder). Each kind of file remembers its own last file and folder: the image dialogs ("Compare
+// with image…", Load ALL ZMU) offer the last image under the image filter, the text dialogs
+// ("Compare text with file…", Load from file) the last text; both are kept for the next run.
 void WindowTest::dialogsStartInTheProgramFolder() {
     WindowFixture fixture;
+    QVERIFY(fixture.connect());
     TForm1& window = fixture.window();
     for (const FileDialogState* state : {&window.OpenD, &window.SaveD}) {
         QCOMPARE(state->initialDir, fixture.programDir());
@@ -231,20 +235,61 @@ void WindowTest::dialogsStartInTheProgramFolder() {
         QVERIFY(state->fileName.isEmpty());
     }
 
-    QTemporaryDir other;
+    QTemporaryDir texts;
+    QTemporaryDir images;
+    const QString textFile = texts.filePath(QStringLiteral("A.TXT"));
+    const QString imageFile = images.filePath(QStringLiteral("B.zmu"));
     window.setMemoText("X100\r\n");
-    fixture.dialogs.answerSave(other.filePath(QStringLiteral("A.TXT")));
+    fixture.dialogs.answerSave(textFile);
     window.btnKsave->click();
     waitUntilIdle(window);
-    QCOMPARE(window.OpenD.initialDir, other.path());
-    QCOMPARE(window.SaveD.initialDir, other.path());
-    QCOMPARE(fixture.rememberedFolders, std::vector<QString>{other.path()});
+    fixture.dialogs.answerSave(imageFile);
+    window.btnALLrd->click();
+    waitUntilIdle(window);
+    const std::size_t keptBefore = fixture.keptSettings.size();
 
-    // A cancelled dialog changes nothing.
+    // Each dialog cancelled: a cancelled dialog changes nothing.
+    fixture.dialogs.cancelOpen();
+    window.actCompareImage->trigger();
+    waitUntilIdle(window);
+    fixture.dialogs.answerYesNo(true);
+    fixture.dialogs.cancelOpen();
+    window.btnALLwr->click();
+    waitUntilIdle(window);
+    fixture.dialogs.cancelOpen();
+    window.actCompareFile->trigger();
+    waitUntilIdle(window);
     fixture.dialogs.cancelOpen();
     window.btnKload->click();
     waitUntilIdle(window);
-    QCOMPARE(fixture.rememberedFolders.size(), std::size_t{1});
+    QCOMPARE(fixture.keptSettings.size(), keptBefore);
+
+    const std::vector<ScriptedDialogs::FileDialogCall> opens = fixture.dialogs.openCalls();
+    QCOMPARE(opens.size(), std::size_t{4});
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        const bool image = i < 2;
+        const FileDialogState& offered = opens[i].state;
+        QCOMPARE(offered.fileName, image ? imageFile : textFile);
+        QCOMPARE(offered.initialDir, image ? images.path() : texts.path());
+        QCOMPARE(offered.filter, image ? imageFileFilter() : textFileFilter());
+        QCOMPARE(offered.defaultExt, image ? QStringLiteral(".zmu") : QStringLiteral(".txt"));
+    }
+
+    // The next run starts where this one left off.
+    QVERIFY(!fixture.keptSettings.empty());
+    const WindowSettings kept = fixture.keptSettings.back();
+    QCOMPARE(kept.programText.file, textFile);
+    QCOMPARE(kept.programText.folder, texts.path());
+    QCOMPARE(kept.cassetteImage.file, imageFile);
+    QCOMPARE(kept.cassetteImage.folder, images.path());
+    TForm1 nextRun(WindowEnvironment{fixture.emulator, fixture.dialogs, fixture.appClock,
+                                     fixture.linkClock, kept});
+    nextRun.Timer1->stop();
+    fixture.dialogs.clearRecords();
+    fixture.dialogs.cancelOpen();
+    nextRun.actCompareImage->trigger();
+    waitUntilIdle(nextRun);
+    QCOMPARE(fixture.dialogs.openCalls().at(0).state.fileName, imageFile);
 }
 
 void WindowTest::languageButtonSwitchesBothWays() {
