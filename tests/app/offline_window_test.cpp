@@ -103,10 +103,7 @@ class OfflineWindow {
     }
     QColor usbColour() const { return window_->usbOn->palette().color(QPalette::Window); }
     QColor zmuColour() const { return window_->zmuOn->palette().color(QPalette::Window); }
-    QString shownName(int row) const {
-        const QTableWidgetItem* item = window_->TAB->item(row, 1);
-        return item ? item->text() : QString();
-    }
+    QString shownName(int row) const { return window_->zoneList().shownName(zoneOfRow(row)); }
     // Shows the window and brings the link up, as the first ticks of the timer do.
     void open() {
         window_->show();

@@ -98,8 +98,7 @@ bool WindowFixture::connect() {
 }
 
 QString WindowFixture::shownName(int row) const {
-    const QTableWidgetItem* item = window_->TAB->item(row, 1);
-    return item ? item->text() : QString();
+    return window_->zoneList().shownName(zoneOfRow(row));
 }
 
 ZoneNames WindowFixture::shownNames() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens, its two caption sets, its layout, closing, and the rule that one
 // command runs at a time.
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -143,8 +144,8 @@ void WindowTest::opensInEnglishWithTheHelpText() {
     checkCaptions(window, kEnglish);
     QCOMPARE(window.langFlag(), TextLanguage::English);
     for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
-        QVERIFY(window.TAB->item(row, 1)->text().isEmpty());
+        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
+        QVERIFY(nameOf(window, zoneOfRow(row)).isEmpty());
     }
     QCOMPARE(window.TAB->rowCount(), 81);
     QCOMPARE(window.selectedRow(), 1);
@@ -309,14 +310,14 @@ void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
     const ZoneNames names = fixture.shownNames();
-    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
     window.setMemoText(cp("N1 X5\r\n"));
     window.TAB->setToolTip(QStringLiteral("tip"));
 
     window.btnLang->click();
     QVERIFY(fixture.shownNames() == names);
     for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
+        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
     }
     QVERIFY(window.memoText() == cp("N1 X5\r\n"));
     QCOMPARE(window.TAB->toolTip(), QStringLiteral("tip"));
@@ -374,9 +375,9 @@ void WindowTest::everyRowShowsItsWholeNameAsTooltip() {
     names[4] = "<b>A & B</b>";                      // shown as typed, never as markup
     writeCatalogToCassette(fixture.emulator, names);
     QVERIFY(fixture.connect());
-    QCOMPARE(shownTooltip(window.TAB->item(1, 1)->toolTip()), shown(names[0]));
-    QCOMPARE(shownTooltip(window.TAB->item(5, 1)->toolTip()), QStringLiteral("<b>A & B</b>"));
-    QVERIFY(window.TAB->item(2, 1)->toolTip().isEmpty());  // an empty zone has none
+    QCOMPARE(shownTooltip(tooltipOf(window, 0)), shown(names[0]));
+    QCOMPARE(shownTooltip(tooltipOf(window, 4)), QStringLiteral("<b>A & B</b>"));
+    QVERIFY(tooltipOf(window, 1).isEmpty());  // an empty zone has none
 }
 
 // The icon comes from the program itself, with no icon theme installed (as in the build folder).
@@ -436,8 +437,8 @@ void WindowTest::typingInTheZoneListChangesNoCell() {
     QTest::keyClick(window.TAB, Qt::Key_F2);
     QTest::keyClick(window.TAB, Qt::Key_Return);
     QTest::keyClicks(window.TAB, QStringLiteral("x"));
-    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("OLD"));
-    QCOMPARE(window.TAB->item(1, 0)->text(), QStringLiteral("101"));
+    QCOMPARE(nameOf(window, 0), QStringLiteral("OLD"));
+    QCOMPARE(labelOf(window, 0), QStringLiteral("101"));
     QVERIFY(window.TAB->findChildren<QLineEdit*>().isEmpty());  // no cell editor opened
 }
 
@@ -538,7 +539,7 @@ void WindowTest::closeDuringATransferWaitsForIt() {
         QVERIFY(window.memoText().find("Z-11000") != std::string::npos);
         QCOMPARE(window.memoLines().back(), std::string("^"));
     } else {
-        QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+        QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
     }
     QVERIFY(fixture.dialogs.messages().empty());
     QVERIFY(!window.isVisible());
@@ -668,7 +669,7 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
     window.btnKwr->click();
     waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.inputs().size(), std::size_t{1});
-    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEXT"));
+    QCOMPARE(nameOf(window, 0), QStringLiteral("NEXT"));
 }
 
 void WindowTest::zoneListEventsReachTheirHandlers() {
@@ -737,7 +738,7 @@ void WindowTest::linkTimerDrivesTheMonitor() {
     TForm1& window = fixture.window();
     // Two ticks of the running timer: discovery, then the catalog.
     QTRY_COMPARE(fixture.zmuColour(), QColor(0, 128, 0));
-    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
 }
 
 void WindowTest::memoLinesAndTextFollowTheLineEnds() {
