@@ -24,6 +24,7 @@
 #include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -376,7 +377,7 @@ void OperatorStoriesTest::aFailedCatalogWriteShowsTheNameUnknown() {
     loadDemoCassette(f.emulator);
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    clickRow(w, 9);
+    selectZone(w, 8);
     w.setMemoText(joinTextLines(aProgram()));
     f.dialogs.answerInput(QStringLiteral("NEVER KEPT"));
     f.dialogs.onQuestion = [&] {
@@ -389,15 +390,15 @@ void OperatorStoriesTest::aFailedCatalogWriteShowsTheNameUnknown() {
     f.dialogs.onQuestion = nullptr;
     QVERIFY(f.dialogs.questions().empty());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
-    QCOMPARE(f.shownName(9), QStringLiteral("?"));
+    QCOMPARE(nameOf(w, 8), QStringLiteral("?"));
     QVERIFY(readCatalogFromCassette(f.emulator)[8].empty());
 
     // Back in, the names read again are the cassette's.
     f.emulator.insertCassette();
     w.ReadCatalog();
     waitUntilIdle(w);
-    QCOMPARE(f.shownName(9), QString());
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
+    QCOMPARE(nameOf(w, 8), QString());
+    QCOMPARE(nameOf(w, 1), QStringLiteral("ВТУЛКА 40"));
 }
 
 // After a command, done, declined, cancelled or failed, the keyboard focus is on the zone list and
@@ -438,9 +439,7 @@ void OperatorStoriesTest::focusIsOnTheZoneListAfterEveryCommand() {
 
     auto* pressed = w.findChild<QPushButton*>(button);
     QVERIFY(pressed != nullptr);
-    post(clickOn(pressed));
-    QTRY_VERIFY(w.busy() || !f.dialogs.log().empty());
-    waitUntilIdle(w);
+    press(w, pressed);
 
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.TAB));
     postKey(QApplication::focusWidget(), Qt::Key_Space);
