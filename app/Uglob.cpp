@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: its controls, captions, the link monitor's side of the window, the catalog, the
-// text area helpers and the rule that one command runs at a time. The commands live in
-// zone_commands.cpp, text_file_commands.cpp and cassette_commands.cpp.
+// The main window: its controls and their wiring, captions, the link monitor's side of the window,
+// the catalog and closing. Its views live in zone_list_view, text_area, link_indicators,
+// window_language and command_lifecycle; the commands in zone_commands.cpp, text_file_commands.cpp
+// and cassette_commands.cpp.
 #include "app/Uglob.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,34 +18,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QTableWidget>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <exception>
 
 #include "app/caption_fit.h"
 #include "app/captions.h"
 #include "app/command_text.h"
 #include "app/program_editor.h"
-#include "app/qt_translations.h"
 #include "app/window_style.h"
 #include "codec/help_text.h"
-#include "codec/text_lines.h"
 #include "layout/memory_map.h"
 
 namespace zmu {
 namespace {
 
-constexpr int kZoneRows = kZoneCount + 1;  // the heading row, then one row a zone
-constexpr int kRowHeight = 18;
 constexpr int kLinkTimerMs = 500;
 // The client area as designed, and the command panel's width in it. A wider window gives half of
 // what it gains to the panel's zone list, for the names, and the rest to the text area.
@@ -67,53 +52,30 @@ QPushButton* placedButton(QWidget* parent, const char* name, QRect geometry, con
     return button;
 }
 
-QLabel* indicatorLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(tahomaBold(11));
-    label->setTextFormat(Qt::PlainText);  // an ampersand is shown as such
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(1);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
-
 ProgramEditor* editorOf(QPlainTextEdit* text) {
     return qobject_cast<ProgramEditor*>(text);
-}
-
-void setCream(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, kCream);
-    // The selection stays visible when the control loses the focus.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    widget->setPalette(palette);
 }
 
 }  // namespace
 
 TForm1::TForm1(WindowEnvironment env, QWidget* parent)
-    : QWidget(parent),
-      env_(env),
-      controller_(env.hid, env.linkClock),
-      runner_(*this, static_cast<CommandReporter&>(*this)) {
-    runner_.onJobStarting = [this] {
-        lockControls();
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    };
-    runner_.onJobEnded = [this](const std::function<void()>& continueCommand) {
-        QGuiApplication::restoreOverrideCursor();
-        continueActivity(continueCommand);
-    };
+    : QWidget(parent), env_(env), settings_(env.settings), controller_(env.hid, env.linkClock) {
     buildControls();
+    lifecycle_ = std::make_unique<CommandLifecycle>(
+        CommandWindow{*this, static_cast<CommandReporter&>(*this), *Timer1, commandControls(),
+                      *mtext, *TAB, [this](const QString& message) { showException(message); },
+                      [this] { return inWindowLanguage("Unknown error", "Неизвестная ошибка"); },
+                      [this](bool wasCommand) {
+                          if (wasCommand) {
+                              // A command may have learned or changed the names, also one that
+                              // failed.
+                              showNames();
+                          }
+                          // An empty bar between commands: a full or half-full one would tell of a
+                          // command long over.
+                          ProgressBar1->setValue(0);
+                      },
+                      [this] { showWhatTheImageAllows(); }, [this] { close(); }});
     wireControls();
     // Names the controller makes carry the window's date.
     controller_.today = [this] {
@@ -125,19 +87,16 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
 
     OpenD.filter = textFileFilter();
     SaveD.filter = textFileFilter();
-    OpenD.initialDir = env_.startFolder;
-    SaveD.initialDir = env_.startFolder;
+    OpenD.initialDir = settings_.programText.folder;
+    SaveD.initialDir = settings_.programText.folder;
     OpenD.defaultExt = QStringLiteral(".txt");
     SaveD.defaultExt = QStringLiteral(".txt");
-    for (int row = 1; row < kZoneRows; ++row) {
-        TAB->item(row, 0)->setText(QString::number(zoneLabel(zoneOfRow(row))));
-    }
     // Selecting row 1 may count as a click in the list, which clears the text area: the help text
     // goes in afterwards.
-    TAB->setCurrentCell(rowOfZone(controller_.currentZone()), 0);
+    zoneList_->select(controller_.currentZone());
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
-    applyCaptions(env_.startInRussian ? TextLanguage::Russian : TextLanguage::English);
+    applyCaptions(settings_.language);
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
     Timer1->start();
@@ -165,41 +124,8 @@ void TForm1::buildControls() {
     stripLayout->setContentsMargins(0, 0, 0, 0);  // the 1 px bevel is the frame's
     stripLayout->setSpacing(0);
 
-    TAB = new QTableWidget(kZoneRows, 2, panelUPR);
-    TAB->setObjectName(QStringLiteral("TAB"));
-    TAB->setFont(tahomaBold(13));
-    setCream(TAB);
-    TAB->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TAB->setSelectionMode(QAbstractItemView::SingleSelection);
-    TAB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TAB->setTabKeyNavigation(false);
-    TAB->setWordWrap(false);
-    TAB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TAB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TAB->verticalHeader()->hide();
-    TAB->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TAB->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    QHeaderView* heading = TAB->horizontalHeader();
-    heading->setSectionResizeMode(QHeaderView::Fixed);
-    heading->setSectionsClickable(false);
-    heading->setHighlightSections(false);
-    heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    heading->setFixedHeight(kRowHeight + 1);
-    heading->setFont(tahomaBold(12));  // "ЗАПИСЬ" fits the 55 px column whole
-    for (int row = 0; row < kZoneRows; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            auto* item = new QTableWidgetItem();
-            item->setFlags(row == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            TAB->setItem(row, column, item);
-        }
-    }
-    for (int column = 0; column < 2; ++column) {
-        TAB->setHorizontalHeaderItem(column, new QTableWidgetItem());
-    }
-    TAB->setRowHidden(0, true);
-    TAB->setColumnWidth(0, 108);
-    TAB->setColumnWidth(1, 166);
-    TAB->setToolTip(QString());
+    zoneList_ = std::make_unique<ZoneListView>(panelUPR);
+    TAB = zoneList_->table();
     stripLayout->addWidget(TAB, 1);
 
     auto* panelBot = new QFrame(panelUPR);
@@ -235,10 +161,9 @@ void TForm1::buildControls() {
     view_pusto->setToolTip(Qt::convertFromPlainText(QStringLiteral("Показывать пустые кадры")));
 
     exit = placedButton(panelBot, "exit", {234, 202, 69, 29}, buttonFont);
-    usbOn = indicatorLabel(panelBot, "usbOn", "USB", {10, 210, 29, 22});
-    zmuOn = indicatorLabel(panelBot, "zmuOn", "ZMU", {50, 210, 28, 22});
-    setIndicator(usbOn, IndicatorColour::Panel);
-    setIndicator(zmuOn, IndicatorColour::Panel);
+    indicators_ = std::make_unique<LinkIndicators>(*panelBot, env_.adapterRefusal);
+    usbOn = indicators_->usb();
+    zmuOn = indicators_->zmu();
     btnLang = placedButton(panelBot, "btnLang", {294, 4, 10, 10}, panelBot->font());
     btnLang->setText(QStringLiteral("btnLang"));
     // In both languages: whoever cannot read the captions shown can still find the way back.
@@ -247,12 +172,17 @@ void TForm1::buildControls() {
 
     auto* editor = new ProgramEditor(env_.clock, this);
     mtext = editor;
+    textArea_ = std::make_unique<TextArea>(
+        *mtext, [this](bool unsaved) { emit unsavedEditsChanged(unsaved); });
     mtext->setObjectName(QStringLiteral("mtext"));
     mtext->setFont(tahomaBold(ProgramEditor::kStandardPixelSize));
-    if (env_.textPixelSize > 0) {
-        editor->setTextPixelSize(env_.textPixelSize);
+    if (settings_.textPixelSize > 0) {
+        editor->setTextPixelSize(settings_.textPixelSize);
     }
-    editor->onTextPixelSizeChanged = env_.rememberTextPixelSize;
+    editor->onTextPixelSizeChanged = [this](int pixelSize) {
+        settings_.textPixelSize = pixelSize;
+        keepSettings();
+    };
     setCream(mtext);
     mtext->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -322,11 +252,6 @@ void TForm1::wireControls() {
     connect(exit, &QPushButton::clicked, this, [this] { exitClick(); });
     connect(btnLang, &QPushButton::clicked, this, [this] { btnLangClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(mtext, &QPlainTextEdit::textChanged, this, [this] {
-        if (textChangesByProgram_ == 0) {
-            setUnsavedEdits(true);
-        }
-    });
 
     connect(TAB, &QTableWidget::currentCellChanged, this, &TForm1::onCurrentCellChanged);
     connect(TAB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -362,7 +287,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    if (watched == TAB && event->type() == QEvent::KeyPress && unsavedEdits_) {
+    if (watched == TAB && event->type() == QEvent::KeyPress && hasUnsavedEdits()) {
         // A key that moves the selection clears the text area like a click.
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool movesNothing = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
@@ -394,7 +319,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         // A click clears the text area: edits nobody saved are not lost without a question.
-        if (unsavedEdits_) {
+        if (hasUnsavedEdits()) {
             holdClickOnEditedText(target.row(), target.column());
             return true;
         }
@@ -436,12 +361,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     // The button panel fills the column under the zone list (inside its 1 px bevel): no bare
     // strip beside it.
     PanelBot->setFixedWidth(kPanelWidth - 2 + namesColumnGain());
-    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
-}
-
-void TForm1::setHeading(int column, const QString& text) {
-    TAB->item(0, column)->setText(text);
-    TAB->horizontalHeaderItem(column)->setText(text);
+    zoneList_->widenNames(namesColumnGain());
 }
 
 // --- Closing -------------------------------------------------------------------------------------
@@ -476,7 +396,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (busy()) {
         // Closing under a transfer would close the link beneath it and leave a zone or the
         // catalog half written: the window closes when the work ends.
-        activity_.closeAsked = true;
+        lifecycle_->closeWhenDone();
         event->ignore();
         return;
     }
@@ -493,35 +413,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::btnLangClick() {
     applyCaptions(russianShown() ? TextLanguage::English : TextLanguage::Russian);
-    if (env_.rememberLanguage) {
-        env_.rememberLanguage(russianShown());
-    }
-}
-
-QString TForm1::boxTitle(BoxTitle kind) const {
-    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
-    switch (kind) {
-        case BoxTitle::Attention:
-            return QString::fromUtf8(set.attentionTitle);
-        case BoxTitle::Question:
-            return QString::fromUtf8(set.questionTitle);
-        case BoxTitle::NamePrompt:
-            return QString::fromUtf8(set.namePromptTitle);
-        case BoxTitle::Application:
-            break;
-    }
-    return applicationTitle_;
+    settings_.language = langFlag();
+    keepSettings();
 }
 
 void TForm1::applyCaptions(TextLanguage language) {
-    langFlag = language;
-    const CaptionSet& set = russianShown() ? kRussianCaptions : kEnglishCaptions;
+    // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
+    language_.set(language);
+    const CaptionSet& set = language_.captions();
     // The error boxes carry the application title; it follows the caption. It is not made the
     // toolkit's display name, which would be appended to every window title.
-    applicationTitle_ = QString::fromUtf8(set.window);
-    // Qt's own texts (Yes, No, Cancel, the file dialogs) follow the captions' language.
-    useQtTranslations(russianShown());
-    QString title = applicationTitle_;
+    QString title = applicationTitle();
     if (env_.image) {
         // An image file must never pass for the cassette itself.
         title += QStringLiteral(" \u2014 ") + QFileInfo(env_.image->path).fileName();
@@ -544,11 +446,8 @@ void TForm1::applyCaptions(TextLanguage language) {
          {btnALLclea, btnALLrd, btnALLwr, btnKload, btnKrd, btnKsave, btnKwr}) {
         fitCaption(*button, tahomaBold(kButtonPixels));
     }
-    editorOf(mtext)->setLanguage(langFlag);
-    TAB->setColumnWidth(0, kZoneColumnWidth);
-    setHeading(0, QString::fromUtf8(set.zoneHeading));
-    TAB->setColumnWidth(1, kProgramColumnWidth + namesColumnGain());
-    setHeading(1, QString::fromUtf8(set.programHeading));
+    editorOf(mtext)->setLanguage(langFlag());
+    zoneList_->showHeadings(set, namesColumnGain());
     // The window's own texts, in the language now set.
     setWindowTitle(windowTitle() + demoTitleNote());
     showDemoLine();
@@ -560,114 +459,21 @@ bool TForm1::refuseReadOnlyImage() {
         return false;
     }
     env_.dialogs.showMessage(
-        this, MessageKind::Error, applicationTitle_,
+        this, MessageKind::Error, applicationTitle(),
         inWindowLanguage("The cassette image %1 is open read-only: %2. Nothing was changed.",
                          "Образ кассеты %1 открыт только для чтения: %2. Ничего не изменено.")
             .arg(QDir::toNativeSeparators(env_.image->path), env_.image->readOnlyReason));
     return true;
 }
 
-void TForm1::useQtTranslations(bool russian) {
-    if (qtTranslator_) {
-        QCoreApplication::removeTranslator(qtTranslator_.get());
-        qtTranslator_.reset();
-    }
-    if (!russian) {
-        return;
-    }
-    if (std::unique_ptr<QTranslator> translator = loadQtRussian()) {
-        QCoreApplication::installTranslator(translator.get());
-        qtTranslator_ = std::move(translator);
-    }
-}
-
 // --- Commands ------------------------------------------------------------------------------------
-
-void TForm1::runCommand(const std::function<void()>& handler) {
-    if (busy()) {
-        return;
-    }
-    beginActivity(Activity::Kind::Command);
-    continueActivity(handler);
-}
-
-void TForm1::beginActivity(Activity::Kind kind) {
-    activity_ = Activity{};
-    activity_.kind = kind;
-    activity_.timerWasRunning = Timer1->isActive();
-    // No tick while a command or a tick holds the link and the buffers.
-    Timer1->stop();
-}
-
-void TForm1::continueActivity(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        // Messages come from the core, whose text is Windows-1251 (a bad frame number quotes it).
-        showException(fromCp1251(error.what()));
-    } catch (...) {
-        showException(inWindowLanguage("Unknown error", "Неизвестная ошибка"));
-    }
-    if (!runner_.jobRunning()) {
-        endActivity();
-    }
-}
-
-void TForm1::endActivity() {
-    if (activity_.kind == Activity::Kind::Command) {
-        // A command may have learned or changed the names, also one that failed.
-        showNames();
-    }
-    // An empty bar between commands: a full or half-full one would tell of a command long over.
-    ProgressBar1->setValue(0);
-    unlockControls();
-    if (activity_.timerWasRunning) {
-        Timer1->start();
-    }
-    const bool closeAsked = activity_.closeAsked;
-    activity_ = Activity{};
-    if (closeAsked) {
-        close();
-    }
-}
 
 void TForm1::showException(const QString& message) {
     env_.dialogs.showMessage(this, MessageKind::Error, applicationTitle(), message);
 }
 
-std::array<QWidget*, 9> TForm1::commandControls() const {
+std::vector<QWidget*> TForm1::commandControls() const {
     return {TAB, btnKrd, btnKsave, btnKload, btnKwr, btnALLrd, btnALLwr, btnALLclea, view_pusto};
-}
-
-void TForm1::lockControls() {
-    if (activity_.controlsLocked) {
-        return;
-    }
-    activity_.controlsLocked = true;
-    activity_.focusBeforeLock = QApplication::focusWidget();
-    // Disabled controls drop the clicks and keys that arrive while the command runs. The text
-    // area stays scrollable and selectable.
-    for (QWidget* control : commandControls()) {
-        control->setEnabled(false);
-    }
-    mtext->setReadOnly(true);
-}
-
-void TForm1::unlockControls() {
-    if (!activity_.controlsLocked) {
-        return;
-    }
-    activity_.controlsLocked = false;
-    for (QWidget* control : commandControls()) {
-        control->setEnabled(true);
-    }
-    showWhatTheImageAllows();
-    mtext->setReadOnly(false);
-    // Disabling moved the focus on; it goes back where it was unless the command moved it.
-    if (activity_.focusBeforeLock && QApplication::focusWidget() != mtext) {
-        activity_.focusBeforeLock->setFocus();
-    }
-    activity_.focusBeforeLock.clear();
 }
 
 // --- What commands report --------------------------------------------------------------------
@@ -693,17 +499,13 @@ void TForm1::progress(int blocksDone, int blocksTotal) {
 void TForm1::Timer1Timer() {
     // No tick while a command or an earlier tick runs: an error box opened by a tick's catalog read
     // would otherwise let the timer fire again under it.
-    if (busy()) {
-        return;
-    }
-    beginActivity(Activity::Kind::Tick);
-    continueActivity([this] {
+    lifecycle_->runTick([this] {
         // A status request, and discovery or the handle dropped: short enough for this thread.
         const LinkTick tick = controller_.tick();
-        showIndicators({IndicatorColour::Red, IndicatorColour::Red});
+        indicators_->show({IndicatorColour::Red, IndicatorColour::Red});
         const auto showState = [this, state = tick.state] {
-            showIndicators(indicatorColours(state));
-            showAdapterRefusal();
+            indicators_->show(indicatorColours(state));
+            indicators_->showAdapterRefusal(langFlag());
         };
         if (tick.cassetteBecameReady) {
             ReadCatalog(showState);
@@ -711,42 +513,6 @@ void TForm1::Timer1Timer() {
             showState();
         }
     });
-}
-
-void TForm1::showAdapterRefusal() {
-    const std::string refusal = env_.adapterRefusal ? env_.adapterRefusal() : std::string();
-    // The holder's name and computer come from the lock file: plain text, never markup. The
-    // reason itself is English in both languages.
-    const QString reason = QStringLiteral("The adapter ") + QString::fromStdString(refusal);
-    usbOn->setToolTip(
-        refusal.empty()
-            ? QString()
-            : Qt::convertFromPlainText(
-                  inWindowLanguage("%1", "Адаптер открыт в другой программе; закройте его там.\n%1")
-                      .arg(reason)));
-}
-
-void TForm1::setIndicator(QLabel* indicator, IndicatorColour colour) {
-    QColor background;
-    switch (colour) {
-        case IndicatorColour::Red:
-            background = kIndicatorRed;
-            break;
-        case IndicatorColour::Green:
-            background = kIndicatorGreen;
-            break;
-        case IndicatorColour::Panel:
-            background = PanelBot->palette().color(QPalette::Window);
-            break;
-    }
-    QPalette palette = indicator->palette();
-    palette.setColor(QPalette::Window, background);
-    indicator->setPalette(palette);
-}
-
-void TForm1::showIndicators(IndicatorColours colours) {
-    setIndicator(zmuOn, colours.zmu);
-    setIndicator(usbOn, colours.usb);
 }
 
 void TForm1::ShowLinkError(LinkStatus status) {
@@ -761,18 +527,29 @@ void TForm1::ShowLinkError(LinkStatus status) {
     }
 }
 
-bool TForm1::chooseFile(FileDialogState& state, bool forSaving) {
+bool TForm1::chooseFile(FileDialogState& state, FileKind kind, bool forSaving) {
+    RememberedFile& last = settings_.files(kind);
+    const bool image = kind == FileKind::CassetteImage;
+    state.filter = image ? imageFileFilter() : textFileFilter();
+    state.defaultExt = image ? QStringLiteral(".zmu") : QStringLiteral(".txt");
+    state.initialDir = last.folder;
+    if (!forSaving) {
+        state.fileName = last.file;
+    }
     const bool chosen = forSaving ? env_.dialogs.runSaveDialog(this, state)
                                   : env_.dialogs.runOpenDialog(this, state);
     if (chosen) {
-        const QString folder = QFileInfo(state.fileName).absolutePath();
-        OpenD.initialDir = folder;
-        SaveD.initialDir = folder;
-        if (env_.rememberFolder) {
-            env_.rememberFolder(folder);
-        }
+        const QFileInfo file(state.fileName);
+        last = {file.absolutePath(), file.absoluteFilePath()};
+        keepSettings();
     }
     return chosen;
+}
+
+void TForm1::keepSettings() {
+    if (env_.keepSettings) {
+        env_.keepSettings(settings_);
+    }
 }
 
 void TForm1::showFileError(const char* english, const char* russian, const QString& fileName) {
@@ -800,12 +577,7 @@ void TForm1::ReadCatalog(std::function<void()> andThen) {
 }
 
 void TForm1::showNames() {
-    const ZoneNames& names = controller_.names();
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const QString name = fromCp1251(names[static_cast<std::size_t>(zone)]);
-        QTableWidgetItem* item = TAB->item(rowOfZone(zone), 1);
-        item->setText(name);
-    }
+    zoneList_->showNames(controller_.names());
     showZoneStates();  // and the tooltips with the whole names
 }
 
@@ -813,97 +585,10 @@ void TForm1::takeSelectedZone() {
     controller_.selectZone(zoneOfRow(selectedRow()));
 }
 
-int TForm1::selectedRow() const {
-    return TAB->currentRow();
-}
-
 // --- Text area -----------------------------------------------------------------------------------
 
-std::vector<std::string> TForm1::memoLines() const {
-    std::vector<std::string> lines;
-    const QTextDocument* document = mtext->document();
-    lines.reserve(static_cast<std::size_t>(document->blockCount()));
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        lines.push_back(toCp1251(block.text()));
-    }
-    // A final line end does not start another line.
-    if (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-std::string TForm1::memoText() const {
-    return joinTextLines(memoLines());
-}
-
-namespace {
-
-// Counts the program's own changes to the text area while it lives.
-class ProgramTextChange {
-  public:
-    explicit ProgramTextChange(int& depth) : depth_(depth) { ++depth_; }
-    ~ProgramTextChange() { --depth_; }
-    ProgramTextChange(const ProgramTextChange&) = delete;
-    ProgramTextChange& operator=(const ProgramTextChange&) = delete;
-
-  private:
-    int& depth_;
-};
-
-}  // namespace
-
-void TForm1::setMemoText(const std::string& cp1251Text) {
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    setUnsavedEdits(false);
-    QString text = fromCp1251(cp1251Text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    mtext->setPlainText(text);
-}
-
-void TForm1::appendMemoLines(const std::vector<std::string>& cp1251Lines) {
-    if (cp1251Lines.empty()) {
-        return;
-    }
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    QString added;
-    // Text that does not end with a line end gets one first, so each line starts a line.
-    if (!mtext->document()->lastBlock().text().isEmpty()) {
-        added += QLatin1Char('\n');
-    }
-    for (const std::string& line : cp1251Lines) {
-        added += fromCp1251(line);
-        added += QLatin1Char('\n');
-    }
-    QTextCursor cursor(mtext->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(added);  // once: line by line is many times slower on long zones
-    mtext->setTextCursor(cursor);
-    mtext->ensureCursorVisible();
-    QScrollBar* bar = mtext->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-void TForm1::appendMemoLine(const std::string& cp1251Line) {
-    appendMemoLines({cp1251Line});
-}
-
-void TForm1::clearMemo() {
-    const ProgramTextChange byProgram(textChangesByProgram_);
-    setUnsavedEdits(false);
-    mtext->clear();
-}
-
-void TForm1::setUnsavedEdits(bool unsaved) {
-    if (unsavedEdits_ != unsaved) {
-        unsavedEdits_ = unsaved;
-        emit unsavedEditsChanged(unsaved);
-    }
-}
-
 bool TForm1::mayDiscardEdits() {
-    if (!unsavedEdits_) {
+    if (!hasUnsavedEdits()) {
         return true;
     }
     return env_.dialogs.askYesNo(

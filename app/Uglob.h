@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,10 +12,15 @@
 #include <vector>
 
 #include "app/app_clock.h"
-#include "app/command_runner.h"
+#include "app/command_lifecycle.h"
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
+#include "app/link_indicators.h"
 #include "app/link_reports.h"
+#include "app/text_area.h"
+#include "app/window_language.h"
+#include "app/window_settings.h"
+#include "app/zone_list_view.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
 #include "storage/catalog.h"
@@ -34,7 +38,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-class QTranslator;
 
 namespace zmu {
 
@@ -51,47 +54,20 @@ struct WindowEnvironment {
     Dialogs& dialogs;
     AppClock& clock;
     LinkClock& linkClock;
-    // The folder the file dialogs show first: the one used last, at first the user's home.
-    QString startFolder;
-    // Keeps the folder of a file chosen in a dialog for the next run.
-    std::function<void(const QString& folder)> rememberFolder;
+    // The settings kept by the last run; the window owns them from then on.
+    WindowSettings settings = {};
+    // Keeps the settings for the next run, called at each change; without it a change lasts until
+    // the window closes.
+    std::function<void(const WindowSettings&)> keepSettings = {};
     // Set when the "cassette" is an image file, which the title then names.
     std::optional<OfflineImage> image = std::nullopt;
-    // The text area's font size in pixels from the last run (0: the standard size), and where a
-    // zoom is kept for the next run; without it a zoom lasts until the window closes.
-    int textPixelSize = 0;
-    std::function<void(int pixelSize)> rememberTextPixelSize = {};
-    // The window opens in Russian when the operator chose it in the last run; each switch of the
-    // language button is kept for the next run.
-    bool startInRussian = false;
-    std::function<void(bool russian)> rememberLanguage = {};
     // The cassette is emulated (the demo): the window says so, and nothing written is kept.
     bool demo = false;
     // Why the adapter could not be opened because another program has it, as the end of a
     // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
     // empty when it could. The USB indicator's tooltip says it while it lasts.
     std::function<std::string()> adapterRefusal = {};
-    // Whether a restore and a format read the whole cassette back, as chosen last, and where a
-    // new choice is kept for the next run.
-    bool readBackWholeCassette = false;
-    std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
 };
-
-// The kinds of title the window's boxes carry, one pattern in each language.
-enum class BoxTitle {
-    Application,  // errors and notes: the application title
-    Attention,    // a failed device operation
-    Question,     // the confirmations
-    NamePrompt,   // the name of a zone's program
-};
-
-// Row 0 of the zone list holds the heading; row r (1..80) stands for zone r - 1.
-constexpr int rowOfZone(int zone) {
-    return zone + 1;
-}
-constexpr int zoneOfRow(int row) {
-    return row - 1;
-}
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the
 // controller's commands (those that move blocks on a worker thread) and show what they report.
@@ -166,43 +142,44 @@ class TForm1 : public QWidget, private CommandReporter {
     CassetteController& controller() { return controller_; }
 
     // What the view shows: the language of the captions and of every text the window writes.
-    TextLanguage langFlag = TextLanguage::English;
+    TextLanguage langFlag() const { return language_.language(); }
     int mtextTag = 0;  // the parser's error flag: 1 when the last check marked lines
-    bool commandRunning() const { return activity_.kind == Activity::Kind::Command; }
+    bool commandRunning() const { return lifecycle_->commandRunning(); }
     // A command or a tick is under way: the buffers and the link are in use.
-    bool busy() const { return activity_.kind != Activity::Kind::Idle; }
+    bool busy() const { return lifecycle_->busy(); }
     // True while a command's device work holds the controls disabled.
-    bool controlsLocked() const { return activity_.controlsLocked; }
+    bool controlsLocked() const { return lifecycle_->controlsLocked(); }
 
     // The text area as the program sees it: Windows-1251 lines, and its whole text with CR LF.
-    std::vector<std::string> memoLines() const;
-    std::string memoText() const;
-    void setMemoText(const std::string& cp1251Text);
-    void appendMemoLines(const std::vector<std::string>& cp1251Lines);
-    void appendMemoLine(const std::string& cp1251Line);
-    void clearMemo();
+    std::vector<std::string> memoLines() const { return textArea_->lines(); }
+    std::string memoText() const { return textArea_->text(); }
+    void setMemoText(const std::string& cp1251Text) { textArea_->setText(cp1251Text); }
+    void appendMemoLines(const std::vector<std::string>& cp1251Lines) {
+        textArea_->appendLines(cp1251Lines);
+    }
+    void appendMemoLine(const std::string& cp1251Line) { textArea_->appendLines({cp1251Line}); }
+    void clearMemo() { textArea_->clear(); }
     // The text area holds edits typed by the operator that were not written to a zone or a file.
-    bool hasUnsavedEdits() const { return unsavedEdits_; }
+    bool hasUnsavedEdits() const { return textArea_->hasUnsavedEdits(); }
     // Ends the program as a signal or the end of the session asks: no question is asked, a
     // running command ends first, and the window closes.
     void endWithoutQuestions();
 
-    // TAB has 81 rows: rowOfZone(zone) holds the zone's label in column 0 and its name in
-    // column 1; row 0 holds the two heading cells. Row 0 stays hidden in the list's body and its
-    // cells are shown as the list's fixed heading (TAB's horizontal header items carry the same
-    // texts).
-    int selectedRow() const;
+    // The row of the zone chosen in the zone list.
+    int selectedRow() const { return zoneList_->selectedRow(); }
+    // The zone list as the operator sees it.
+    const ZoneListView& zoneList() const { return *zoneList_; }
 
     // The application title (kept equal to the window caption): the caption of the error boxes.
-    QString applicationTitle() const { return applicationTitle_; }
+    QString applicationTitle() const { return language_.applicationTitle(); }
     // A text the window itself shows (a message, a question, a line of its own), in the window's
     // current language. Both are UTF-8 literals.
     QString inWindowLanguage(const char* english, const char* russian) const {
-        return QString::fromUtf8(russianShown() ? russian : english);
+        return language_.text(english, russian);
     }
-    bool russianShown() const { return langFlag == TextLanguage::Russian; }
+    bool russianShown() const { return language_.russian(); }
     // The title of a box the window opens, in its current language.
-    QString boxTitle(BoxTitle kind) const;
+    QString boxTitle(BoxTitle kind) const { return language_.boxTitle(kind); }
 
   signals:
     // The text area's edits became unsaved, or were saved or given up.
@@ -214,28 +191,12 @@ class TForm1 : public QWidget, private CommandReporter {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What holds the link and the buffers (nothing, a command or a tick of the link monitor), and
-    // what its end undoes or carries out. It starts afresh with each activity.
-    struct Activity {
-        enum class Kind { Idle, Command, Tick };
-        Kind kind = Kind::Idle;
-        bool timerWasRunning = false;  // the link monitor's timer starts again at the end
-        bool controlsLocked = false;   // a job has disabled the command's controls
-        QPointer<QWidget> focusBeforeLock;
-        bool closeAsked = false;  // the window closes at the end
-    };
-
     void buildControls();
     void wireControls();
-    void setHeading(int column, const QString& text);
     // How much wider than designed the names column is in a window of the current width.
     int namesColumnGain() const;
     // Shows the captions of a language (the language button's work, without keeping the choice).
     void applyCaptions(TextLanguage language);
-    void setIndicator(QLabel* indicator, IndicatorColour colour);
-    // The USB indicator's tooltip: who has the adapter, while another program has it.
-    void showAdapterRefusal();
-    void showIndicators(IndicatorColours colours);
     // The zone list shows the controller's names.
     void showNames();
     // The zone chosen in the list becomes the controller's current zone.
@@ -256,9 +217,12 @@ class TForm1 : public QWidget, private CommandReporter {
     // The steps of the whole-cassette commands that follow their jobs.
     void showSaveOutcome(const QString& fileName, const CassetteSave& save);
     void confirmRestore(const QString& fileName, const std::shared_ptr<RestorePlan>& plan);
-    // Runs a file dialog; a confirmed one makes the chosen file's folder the one both dialogs
-    // open in from now on, also in later runs.
-    bool chooseFile(FileDialogState& state, bool forSaving);
+    // Runs a file dialog for a kind of file, in the folder that kind was last chosen in; an open
+    // dialog offers the kind's last file. A confirmed one is that kind's last file from now on,
+    // also in later runs.
+    bool chooseFile(FileDialogState& state, FileKind kind, bool forSaving);
+    // Keeps the settings as they are now for the next run.
+    void keepSettings();
     // False, after telling the operator, when the text holds characters Windows-1251 lacks.
     bool textCanBeStored();
     // The zone write's questions, on the window's thread: the plan made on the worker is asked
@@ -272,8 +236,6 @@ class TForm1 : public QWidget, private CommandReporter {
     std::string askZoneName(const ZoneWritePlan& plan);
     // True when the text area holds no unsaved edits, or the operator agrees to lose them.
     bool mayDiscardEdits();
-    void setUnsavedEdits(bool unsaved);
-    void useQtTranslations(bool russian);
     // Read-back and comparison (compare_commands.cpp).
     void wireCompareCommands();
     void showCompareMenu(const QPoint& position);
@@ -302,20 +264,15 @@ class TForm1 : public QWidget, private CommandReporter {
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
-    // meanwhile happens when it ends. The command ends with the first step (the handler, or a
-    // job's continuation) that leaves no job running.
-    void runCommand(const std::function<void()>& handler);
-    void beginActivity(Activity::Kind kind);
-    void continueActivity(const std::function<void()>& step);
-    void endActivity();
-    void showException(const QString& message);
-    // Starts a session operation on the worker and returns at once; then(result) runs on the
-    // window's thread when it has ended, as the next step of the command. The command's controls
-    // stay disabled from here to the end of the command.
+    // meanwhile happens when it ends.
+    void runCommand(const std::function<void()>& handler) { lifecycle_->runCommand(handler); }
+    // Starts a session operation on the worker; then(result) runs on the window's thread as the
+    // next step of the command.
     template <typename Job, typename Then>
     void onWorker(Job job, Then then) {
-        runner_.start(std::move(job), std::move(then));
+        lifecycle_->onWorker(std::move(job), std::move(then));
     }
+    void showException(const QString& message);
     // A press on the zone list while the text holds unsaved edits: the question waits until it is
     // known whether the press starts a double click, which the question's box would swallow.
     struct PendingClick {
@@ -327,9 +284,7 @@ class TForm1 : public QWidget, private CommandReporter {
     // Asks about the edits; Yes carries out the click, and the read of a double click.
     void resolvePendingClick(bool doubleClicked);
     // The controls a running command disables: the zone list, the command buttons, the check box.
-    std::array<QWidget*, 9> commandControls() const;
-    void lockControls();
-    void unlockControls();
+    std::vector<QWidget*> commandControls() const;
 
     // CommandReporter, on the window's thread.
     void clearText() override;
@@ -337,15 +292,15 @@ class TForm1 : public QWidget, private CommandReporter {
     void progress(int blocksDone, int blocksTotal) override;
 
     WindowEnvironment env_;
+    WindowSettings settings_;
     CassetteController controller_;
-    CommandRunner runner_;
-    Activity activity_;
+    std::unique_ptr<CommandLifecycle> lifecycle_;
     bool restoringSelection_ = false;
-    QString applicationTitle_;
-    bool unsavedEdits_ = false;
     bool endingWithoutQuestions_ = false;
-    std::unique_ptr<QTranslator> qtTranslator_;
-    int textChangesByProgram_ = 0;  // changes the program makes are not the operator's edits
+    WindowLanguage language_;
+    std::unique_ptr<ZoneListView> zoneList_;
+    std::unique_ptr<TextArea> textArea_;
+    std::unique_ptr<LinkIndicators> indicators_;
     bool cassetteChanged_ = false;  // a command of this window wrote to the cassette
     std::optional<PendingClick> pendingClick_;
     unsigned clickTickets_ = 0;

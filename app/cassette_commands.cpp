@@ -91,11 +91,8 @@ void TForm1::btnALLrdClick() {
     const QDate today = env_.clock.today();
     SaveD.fileName =
         QString::fromStdString(defaultImageFileName(today.year(), today.month(), today.day()));
-    {
-        ImageFilterScope imageFilter(SaveD);
-        if (!chooseFile(SaveD, true)) {
-            return;
-        }
+    if (!chooseFile(SaveD, FileKind::CassetteImage, true)) {
+        return;
     }
     struct Saving {
         std::optional<CassetteSave> save;
@@ -162,11 +159,8 @@ void TForm1::btnALLwrClick() {
                                inWindowLanguage("Replace all data? ", "Заменить все данные?"))) {
         return;
     }
-    {
-        ImageFilterScope imageFilter(OpenD);
-        if (!chooseFile(OpenD, false)) {
-            return;
-        }
+    if (!chooseFile(OpenD, FileKind::CassetteImage, false)) {
+        return;
     }
     // The image is read and checked before the cassette is touched: a missing or short file must
     // not leave the cassette half restored.

@@ -196,11 +196,11 @@ bool EndingDialogs::askYesNoWithDetails(QWidget* parent, const QString& caption,
 
 std::optional<QString> EndingDialogs::inputBox(QWidget* parent, const QString& caption,
                                                const QString& label, const QString& preset,
-                                               int maxLength) {
+                                               int maxLength, const TypedTextNote& note) {
     if (ending_) {
         return std::nullopt;
     }
-    return dialogs_.inputBox(parent, caption, label, preset, maxLength);
+    return dialogs_.inputBox(parent, caption, label, preset, maxLength, note);
 }
 
 }  // namespace zmu

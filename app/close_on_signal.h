@@ -52,7 +52,8 @@ class EndingDialogs final : public Dialogs {
     bool askYesNoWithDetails(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;
     std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& label,
-                                    const QString& preset, int maxLength) override;
+                                    const QString& preset, int maxLength,
+                                    const TypedTextNote& note) override;
 
   private:
     Dialogs& dialogs_;

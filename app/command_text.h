@@ -25,24 +25,4 @@ QString charactersOutsideCp1251(const QString& text);
 // A file name as the C library takes it (the platform's 8-bit file name encoding).
 std::string localFilePath(const QString& fileName);
 
-// Puts the image filter into a dialog's state and the text filter back when it goes out of scope,
-// so that every way out of an image dialog leaves the text-file setting in place.
-// The default extension goes with the filter, so that a name typed without one gets ".zmu".
-class ImageFilterScope {
-  public:
-    explicit ImageFilterScope(FileDialogState& state) : state_(state) {
-        state_.filter = imageFileFilter();
-        state_.defaultExt = QStringLiteral(".zmu");
-    }
-    ~ImageFilterScope() {
-        state_.filter = textFileFilter();
-        state_.defaultExt = QStringLiteral(".txt");
-    }
-    ImageFilterScope(const ImageFilterScope&) = delete;
-    ImageFilterScope& operator=(const ImageFilterScope&) = delete;
-
-  private:
-    FileDialogState& state_;
-};
-
 }  // namespace zmu

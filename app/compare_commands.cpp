@@ -29,8 +29,6 @@ namespace zmu {
 namespace {
 
 // The zone list's marks for what a zone holds: the columns and their texts stay as they are.
-const QColor kEmptyZoneText(128, 128, 128);
-const QColor kMismatchBackground(255, 200, 200);
 
 QString numbers(const std::vector<int>& list) {
     return QString::fromStdString(numberRanges(list));
@@ -50,9 +48,9 @@ void TForm1::wireCompareCommands() {
     actReadBackWholeCassette = new QAction(this);
     actReadBackWholeCassette->setObjectName(QStringLiteral("actReadBackWholeCassette"));
     actReadBackWholeCassette->setCheckable(true);
-    actReadBackWholeCassette->setChecked(env_.readBackWholeCassette);
-    controller_.setWholeCassetteReadBack(env_.readBackWholeCassette ? ReadBack::Verify
-                                                                    : ReadBack::No);
+    actReadBackWholeCassette->setChecked(settings_.readBackWholeCassette);
+    controller_.setWholeCassetteReadBack(settings_.readBackWholeCassette ? ReadBack::Verify
+                                                                         : ReadBack::No);
     connect(actCompareImage, &QAction::triggered, this,
             [this] { runCommand([this] { compareWithImageClick(); }); });
     connect(actCompareFile, &QAction::triggered, this,
@@ -60,9 +58,8 @@ void TForm1::wireCompareCommands() {
     connect(actReadBackWholeCassette, &QAction::toggled, this, [this](bool readBack) {
         // The menu opens only between commands, when the controller may be changed.
         controller_.setWholeCassetteReadBack(readBack ? ReadBack::Verify : ReadBack::No);
-        if (env_.rememberReadBackWholeCassette) {
-            env_.rememberReadBackWholeCassette(readBack);
-        }
+        settings_.readBackWholeCassette = readBack;
+        keepSettings();
     });
     TAB->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TAB, &QWidget::customContextMenuRequested, this, &TForm1::showCompareMenu);
@@ -158,11 +155,8 @@ void TForm1::showCassetteWrite(const CassetteWrite& write) {
 // --- Comparing the cassette with an image --------------------------------------------------------
 
 void TForm1::compareWithImageClick() {
-    {
-        ImageFilterScope imageFilter(OpenD);
-        if (!chooseFile(OpenD, false)) {
-            return;
-        }
+    if (!chooseFile(OpenD, FileKind::CassetteImage, false)) {
+        return;
     }
     onWorker(
         [this, path = localFilePath(OpenD.fileName)](CommandReporter& reporter) {
@@ -283,7 +277,7 @@ void TForm1::showZoneDiff(const QString& fileName, const ImageCompare& compare, 
 // ---------------------------------------------------------------
 
 void TForm1::compareWithFileClick() {
-    if (!chooseFile(OpenD, false)) {
+    if (!chooseFile(OpenD, FileKind::ProgramText, false)) {
         return;
     }
     const ProgramTextFile file = readProgramTextFile(localFilePath(OpenD.fileName));
@@ -326,41 +320,7 @@ void TForm1::showZoneStates() {
             controller_.takeZoneStatesFrom(*read.image);
         }
     }
-    const std::optional<ZoneStates>& states = controller_.zoneStates();
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        QString state;
-        QVariant foreground;  // none: the list's own colours
-        QVariant background;
-        if (states) {
-            switch (states->at(static_cast<std::size_t>(zone))) {
-                case ZoneState::Empty:
-                    state = inWindowLanguage("empty", "пусто");
-                    foreground = QBrush(kEmptyZoneText);
-                    break;
-                case ZoneState::Ok:
-                    state = inWindowLanguage("program", "программа");
-                    break;
-                case ZoneState::ChecksumMismatch:
-                    state = inWindowLanguage("checksum mismatch", "контрольная сумма не совпадает");
-                    background = QBrush(kMismatchBackground);
-                    break;
-            }
-        }
-        const QString name = fromCp1251(controller_.names()[static_cast<std::size_t>(zone)]);
-        // The whole name, also where the column cuts it, and the state once it is known; plain
-        // text, never taken for markup.
-        const QString tooltip =
-            state.isEmpty()
-                ? (name.isEmpty() ? QString() : Qt::convertFromPlainText(name))
-                : Qt::convertFromPlainText(
-                      QStringLiteral("%1  %2\n%3").arg(zoneLabel(zone)).arg(name, state));
-        for (int column = 0; column < 2; ++column) {
-            QTableWidgetItem* item = TAB->item(rowOfZone(zone), column);
-            item->setData(Qt::ForegroundRole, foreground);
-            item->setData(Qt::BackgroundRole, background);
-            item->setToolTip(tooltip);
-        }
-    }
+    zoneList_->showZoneStates(controller_.zoneStates(), controller_.names(), language_);
 }
 
 }  // namespace zmu

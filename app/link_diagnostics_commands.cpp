@@ -45,11 +45,14 @@ QString TForm1::linkFailureDetails() const {
 }
 
 void TForm1::saveLinkLogClick() {
-    FileDialogState state = SaveD;
+    // A log is no program text: it is offered in the texts' folder but changes no file kind's
+    // memory.
+    FileDialogState state;
+    state.initialDir = settings_.programText.folder;
     state.filter = inWindowLanguage("Text files (*.txt)|*.txt", "Текстовые файлы (*.txt)|*.txt");
     state.fileName = QStringLiteral("zmu-link-log.txt");
     state.defaultExt = QStringLiteral(".txt");
-    if (!chooseFile(state, true)) {
+    if (!env_.dialogs.runSaveDialog(this, state)) {
         return;
     }
     // On the window's thread: the log is a snapshot, and no command runs meanwhile.

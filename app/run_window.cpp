@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Uglob.h"
@@ -138,7 +139,8 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     registerWindowFonts();
 
     // The boxes shown before the window opens carry its caption in the language it would open in.
-    const bool russian = lastLanguageRussian();
+    const WindowSettings settings = loadWindowSettings();
+    const bool russian = settings.language == TextLanguage::Russian;
     const QString title =
         QString::fromUtf8(russian ? kRussianCaptions.window : kEnglishCaptions.window);
     QtDialogs qtDialogs;
@@ -182,11 +184,12 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
-        TForm1 window(WindowEnvironment{
-            *hid, dialogs, clock, linkClock, lastUsedFolder(), rememberLastUsedFolder, offline,
-            lastTextPixelSize(), rememberTextPixelSize, russian, rememberLanguageRussian,
-            program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
-            rememberReadBackWholeCassette});
+        WindowEnvironment environment{*hid,      dialogs,  clock,
+                                      linkClock, settings, saveWindowSettings};
+        environment.image = offline;
+        environment.demo = program.demo && !offline;
+        environment.adapterRefusal = adapterRefusal;
+        TForm1 window(std::move(environment));
         shownWindow = &window;
         keeper = new RecoveryKeeper(window, RecoveryFile::inDataFolder(), clock);
         window.show();

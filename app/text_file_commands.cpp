@@ -12,14 +12,14 @@ namespace zmu {
 
 void TForm1::btnKsaveClick() {
     SaveD.fileName = QString::fromStdString(controller_.offeredTextFileName());
-    if (!textCanBeStored() || !chooseFile(SaveD, true)) {
+    if (!textCanBeStored() || !chooseFile(SaveD, FileKind::ProgramText, true)) {
         return;
     }
     onWorker([this, path = localFilePath(SaveD.fileName), text = memoText()](
                  CommandReporter&) { return controller_.saveProgramFile(path, text); },
              [this, fileName = SaveD.fileName](FileOutcome saved) {
                  if (saved == FileOutcome::Done) {
-                     setUnsavedEdits(false);
+                     textArea_->markSaved();
                      // Where the text went, as the whole-cassette commands say where theirs went.
                      appendMemoLine(toCp1251(writtenToFileLine(fileName, russianShown())));
                  } else if (saved == FileOutcome::CannotCreate) {
@@ -35,7 +35,7 @@ void TForm1::btnKloadClick() {
     if (!mayDiscardEdits()) {
         return;
     }
-    if (!chooseFile(OpenD, false)) {
+    if (!chooseFile(OpenD, FileKind::ProgramText, false)) {
         return;
     }
     mtextTag = 0;

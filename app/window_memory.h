@@ -1,25 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the window keeps between runs in the user's settings: the folder the file dialogs open in,
-// the text area's zoom and the window's language.
+// The window's settings in the user's settings store, read at the start and written at each
+// change.
 #pragma once
 
-#include <QString>
+#include "app/window_settings.h"
 
 namespace zmu {
 
-// The folder used last, when it still exists; otherwise the user's home folder.
-QString lastUsedFolder();
-void rememberLastUsedFolder(const QString& folder);
-
-// The font size of the text area in pixels as last chosen; 0 when none was kept.
-int lastTextPixelSize();
-void rememberTextPixelSize(int pixelSize);
-
-// Whether the operator last chose the Russian captions; false when no choice was kept.
-bool lastLanguageRussian();
-void rememberLanguageRussian(bool russian);
-// Whether a restore and a format read the whole cassette back, as last chosen; false at first.
-bool lastReadBackWholeCassette();
-void rememberReadBackWholeCassette(bool readBack);
+// As kept by the last run; a folder that no longer exists is the user's home folder, and a file
+// that no longer exists is not offered.
+WindowSettings loadWindowSettings();
+void saveWindowSettings(const WindowSettings& settings);
 
 }  // namespace zmu

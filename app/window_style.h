@@ -10,6 +10,9 @@ namespace zmu {
 inline const QColor kCream{255, 251, 240};
 inline const QColor kIndicatorRed{255, 0, 0};
 inline const QColor kIndicatorGreen{0, 128, 0};
+// The zone list's marks: an empty zone's text, a zone whose checksum does not match.
+inline const QColor kEmptyZoneText{128, 128, 128};
+inline const QColor kMismatchBackground{255, 200, 200};
 // The demo's line above the text area: amber, unlike anything the program on a cassette shows.
 inline const QColor kDemoLineColour{0xFF, 0xC1, 0x07};
 

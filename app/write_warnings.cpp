@@ -6,7 +6,7 @@
 namespace zmu {
 
 bool TForm1::writeDespiteWarnings(const std::vector<WarningCount>& warnings) {
-    return env_.dialogs.askYesNo(this, applicationTitle(), warningsQuestion(warnings, langFlag));
+    return env_.dialogs.askYesNo(this, applicationTitle(), warningsQuestion(warnings, langFlag()));
 }
 
 }  // namespace zmu

@@ -22,31 +22,22 @@
 
 namespace zmu {
 
-namespace {
-
-// The tooltip shows the name as typed: a raw string would be guessed as rich text.
-QString plainTooltip(const std::string& cp1251Name) {
-    return cp1251Name.empty() ? QString() : Qt::convertFromPlainText(fromCp1251(cp1251Name));
-}
-
-}  // namespace
-
 void TForm1::TABClick() {
     takeSelectedZone();
-    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
+    zoneList_->showCurrentName(controller_.names()[controller_.currentZone()]);
     clearMemo();
 }
 
 void TForm1::TABSelectCell(int /*column*/, int /*row*/, bool& canSelect) {
     // Taken from the row that is still selected; the click that follows the move sets the new one.
     takeSelectedZone();
-    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
+    zoneList_->showCurrentName(controller_.names()[controller_.currentZone()]);
     canSelect = true;
 }
 
 void TForm1::TABDblClick() {
     takeSelectedZone();
-    TAB->setToolTip(plainTooltip(controller_.names()[controller_.currentZone()]));
+    zoneList_->showCurrentName(controller_.names()[controller_.currentZone()]);
     btnKrdClick();
 }
 
@@ -99,7 +90,7 @@ bool TForm1::confirmOverwrite(const ZoneOverwrite& overwrite) {
 
 std::string TForm1::askZoneName(const ZoneWritePlan& plan) {
     // The list shows the name offered while the box asks.
-    TAB->item(rowOfZone(plan.zone), 1)->setText(QString::fromStdString(plan.offeredName));
+    zoneList_->showName(plan.zone, QString::fromStdString(plan.offeredName));
     for (;;) {
         const std::optional<QString> typed =
             env_.dialogs.inputBox(this, boxTitle(BoxTitle::NamePrompt),
@@ -107,7 +98,7 @@ std::string TForm1::askZoneName(const ZoneWritePlan& plan) {
                                                    "Имя программы, записанной в зону %1:")
                                       .arg(zoneLabel(plan.zone)),
                                   QString::fromStdString(plan.offeredName), 255,
-                                  [language = langFlag](const QString& sofar) {
+                                  [language = langFlag()](const QString& sofar) {
                                       return catalogBytesNote(sofar, language);
                                   });
         const ZoneNameChoice choice = controller_.chooseZoneName(
@@ -213,7 +204,7 @@ void TForm1::askAndCommitZoneWrite(const ZoneWritePlan& plan) {
                      }
                      return;
                  }
-                 setUnsavedEdits(false);  // the text is in the zone now
+                 textArea_->markSaved();  // the text is in the zone now
                  cassetteChanged_ = true;
                  const std::string name = askZoneName(plan);
                  onWorker(

@@ -93,7 +93,8 @@ struct WindowRun {
     WindowRun() {
         prepareAdapter(adapter);
         window = std::make_unique<TForm1>(
-            WindowEnvironment{adapter, dialogs, date, linkClock, QDir::tempPath(), {}});
+            WindowEnvironment{adapter, dialogs, date, linkClock,
+                              WindowSettings{{QDir::tempPath(), {}}, {QDir::tempPath(), {}}}});
         window->Timer1->stop();
         window->show();
         if (window->controller().session().link().FindDevice() != LinkStatus::Ok) {

@@ -16,6 +16,7 @@
 #include "session/adapter_lock.h"
 #include "session/adapter_locking_backend.h"
 #include "session/demo_cassette.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/window_fixture.h"
 
@@ -44,8 +45,8 @@ class AdapterLockWindowTest : public QObject {
         FixedAppClock appClock;
         SteppingLinkClock linkClock;
         QTemporaryDir programDir;
-        WindowEnvironment env{backend,   dialogs,           appClock,
-                              linkClock, programDir.path(), [](const QString&) {}};
+        WindowEnvironment env{backend, dialogs, appClock, linkClock};
+        env.settings.programText.folder = programDir.path();
         env.adapterRefusal = [&backend] { return backend.refusal(); };
         TForm1 window(env);
         window.Timer1->stop();
@@ -53,7 +54,7 @@ class AdapterLockWindowTest : public QObject {
             window.Timer1Timer();
             waitUntilIdle(window);
         };
-        const auto firstName = [&window] { return window.TAB->item(rowOfZone(0), 1)->text(); };
+        const auto firstName = [&window] { return nameOf(window, 0); };
         tick();
         tick();
         QCOMPARE(window.usbOn->palette().color(QPalette::Window), kIndicatorGreen);

@@ -255,13 +255,20 @@ void CassetteCommandsTest::imageDialogsPutTheTextFilterBack() {
         w.btnALLwr->click();
         waitUntilIdle(w);
         QCOMPARE(f.dialogs.openCalls().at(0).state.filter, kImageFilter);
-        QCOMPARE(w.OpenD.filter, kTextFilter);
+        // The next text dialog shows text files again.
+        f.dialogs.cancelOpen();
+        w.btnKload->click();
+        waitUntilIdle(w);
+        QCOMPARE(f.dialogs.openCalls().at(1).state.filter, kTextFilter);
     } else {
         confirm ? f.dialogs.answerSave(image) : f.dialogs.cancelSave();
         w.btnALLrd->click();
         waitUntilIdle(w);
         QCOMPARE(f.dialogs.saveCalls().at(0).state.filter, kImageFilter);
-        QCOMPARE(w.SaveD.filter, kTextFilter);
+        f.dialogs.cancelSave();
+        w.btnKsave->click();
+        waitUntilIdle(w);
+        QCOMPARE(f.dialogs.saveCalls().at(1).state.filter, kTextFilter);
     }
     QCOMPARE(QFileInfo::exists(image), restore || confirm);
     if (!confirm) {

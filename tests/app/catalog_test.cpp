@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog between the zone list and the cassette, and names shown as plain text.
+#include "tests/app/operator_verbs.h"
 #include "tests/app/window_fixture.h"
 
 #include <QPushButton>
@@ -37,7 +38,7 @@ void CatalogTest::longNameStaysWholeInTheListUntilReadBack() {
     fixture.dialogs.answerInput(typed);
     window.btnKwr->click();
     waitUntilIdle(window);
-    QCOMPARE(window.TAB->item(1, 1)->text(), typed);
+    QCOMPARE(nameOf(window, 0), typed);
     QCOMPARE(readCatalogFromCassette(fixture.emulator)[0], std::string(30, '\xD9'));
 
     // The operator is told what the cassette keeps.
@@ -47,7 +48,7 @@ void CatalogTest::longNameStaysWholeInTheListUntilReadBack() {
 
     window.ReadCatalog();
     waitUntilIdle(window);
-    QCOMPARE(window.TAB->item(1, 1)->text(), typed.left(30));
+    QCOMPARE(nameOf(window, 0), typed.left(30));
 }
 
 void CatalogTest::entryWithoutZeroByteReadsAsThirtyBytes() {
@@ -58,9 +59,9 @@ void CatalogTest::entryWithoutZeroByteReadsAsThirtyBytes() {
     fixture.emulator.writeBytes(kCatalogFirstBlock, catalog);
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
-    QCOMPARE(window.TAB->item(3, 1)->text(), QString(30, QChar(0x0410)));
-    QVERIFY(window.TAB->item(2, 1)->text().isEmpty());
-    QVERIFY(window.TAB->item(4, 1)->text().isEmpty());
+    QCOMPARE(nameOf(window, 2), QString(30, QChar(0x0410)));
+    QVERIFY(nameOf(window, 1).isEmpty());
+    QVERIFY(nameOf(window, 3).isEmpty());
 }
 
 void CatalogTest::markupInANameIsShownAsTyped() {
@@ -72,9 +73,7 @@ void CatalogTest::markupInANameIsShownAsTyped() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
 
-    QTableWidgetItem* cell = window.TAB->item(1, 1);
-    QCOMPARE(cell->text(), markup);
-    QCOMPARE(cell->data(Qt::DisplayRole).toString(), markup);
+    QCOMPARE(nameOf(window, 0), markup);
 
     // The list's hint, as the tooltip shows it.
     window.TAB->setCurrentCell(1, 0);

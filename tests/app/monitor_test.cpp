@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The link monitor as the window runs it (Timer1Timer ticked by hand) and the link error reports.
+#include "tests/app/operator_verbs.h"
 #include "tests/app/window_fixture.h"
 
 #include <QLabel>
@@ -62,12 +63,12 @@ void MonitorTest::startWithAdapterAndCassette() {
     QCOMPARE(fixture.zmuColour(), kRed);
     QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoDevice);
     QVERIFY(window.controller().session().link().hasDevice());  // discovery opened the adapter
-    QVERIFY(window.TAB->item(5, 1)->text().isEmpty());
+    QVERIFY(nameOf(window, 4).isEmpty());
 
     fixture.tick();
     QCOMPARE(fixture.usbColour(), kGreen);
     QCOMPARE(fixture.zmuColour(), kGreen);
-    QCOMPARE(window.TAB->item(5, 1)->text(), QStringLiteral("ВАЛ 5"));
+    QCOMPARE(nameOf(window, 4), QStringLiteral("ВАЛ 5"));
     QVERIFY(fixture.dialogs.messages().empty());
 
     // While the status stays 0 the catalog is not read again.
@@ -75,7 +76,7 @@ void MonitorTest::startWithAdapterAndCassette() {
     fixture.emulator.clearLog();
     fixture.tick();
     QCOMPARE(fixture.emulator.sentCommands().size(), std::size_t{1});  // the status request
-    QCOMPARE(window.TAB->item(5, 1)->text(), QStringLiteral("ВАЛ 5"));
+    QCOMPARE(nameOf(window, 4), QStringLiteral("ВАЛ 5"));
 }
 
 void MonitorTest::cassettePulledAndPutBack() {
@@ -92,13 +93,13 @@ void MonitorTest::cassettePulledAndPutBack() {
         QCOMPARE(window.controller().session().linkTag(), LinkStatus::NoCassette);
         QVERIFY(window.controller().session().link().hasDevice());
     }
-    QVERIFY(window.TAB->item(1, 1)->text().isEmpty());
+    QVERIFY(nameOf(window, 0).isEmpty());
 
     fixture.emulator.insertCassette();
     fixture.tick();
     QCOMPARE(fixture.usbColour(), kGreen);
     QCOMPARE(fixture.zmuColour(), kGreen);
-    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEW"));
+    QCOMPARE(nameOf(window, 0), QStringLiteral("NEW"));
 }
 
 void MonitorTest::adapterUnpluggedAndPluggedIn() {
@@ -130,7 +131,7 @@ void MonitorTest::adapterUnpluggedAndPluggedIn() {
     fixture.tick();  // ready: the catalog is read
     QCOMPARE(fixture.usbColour(), kGreen);
     QCOMPARE(fixture.zmuColour(), kGreen);
-    QCOMPARE(window.TAB->item(80, 1)->text(), QStringLiteral("LAST"));
+    QCOMPARE(nameOf(window, 79), QStringLiteral("LAST"));
     QVERIFY(fixture.dialogs.messages().empty());
 }
 

@@ -88,9 +88,11 @@ class OfflineWindow {
                                  QString::fromStdString(store->readOnlyReason())};
         adapter_ =
             std::make_unique<ImageFileAdapter>(std::make_shared<ImageFileStore>(std::move(*store)));
-        window_ = std::make_unique<TForm1>(WindowEnvironment{*adapter_, dialogs, appClock,
-                                                             linkClock, programDir_.path(),
-                                                             [](const QString&) {}, image});
+        WindowSettings settings;
+        settings.programText.folder = programDir_.path();
+        settings.cassetteImage.folder = programDir_.path();
+        window_ = std::make_unique<TForm1>(
+            WindowEnvironment{*adapter_, dialogs, appClock, linkClock, settings, {}, image});
         window_->Timer1->stop();
     }
 
@@ -101,10 +103,7 @@ class OfflineWindow {
     }
     QColor usbColour() const { return window_->usbOn->palette().color(QPalette::Window); }
     QColor zmuColour() const { return window_->zmuOn->palette().color(QPalette::Window); }
-    QString shownName(int row) const {
-        const QTableWidgetItem* item = window_->TAB->item(row, 1);
-        return item ? item->text() : QString();
-    }
+    QString shownName(int row) const { return window_->zoneList().shownName(zoneOfRow(row)); }
     // Shows the window and brings the link up, as the first ticks of the timer do.
     void open() {
         window_->show();

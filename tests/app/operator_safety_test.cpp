@@ -69,8 +69,15 @@ void OperatorSafetyTest::imageDialogsGiveABareNameTheImageExtension() {
     QCOMPARE(f.dialogs.saveCalls().at(0).state.defaultExt, QStringLiteral(".zmu"));
     QCOMPARE(f.dialogs.openCalls().at(0).state.defaultExt, QStringLiteral(".zmu"));
     // And back for the text files.
-    QCOMPARE(w.SaveD.defaultExt, QStringLiteral(".txt"));
-    QCOMPARE(w.OpenD.defaultExt, QStringLiteral(".txt"));
+    w.setMemoText("X1\r\n");
+    f.dialogs.cancelSave();
+    w.btnKsave->click();
+    waitUntilIdle(w);
+    f.dialogs.cancelOpen();
+    w.btnKload->click();
+    waitUntilIdle(w);
+    QCOMPARE(f.dialogs.saveCalls().at(1).state.defaultExt, QStringLiteral(".txt"));
+    QCOMPARE(f.dialogs.openCalls().at(1).state.defaultExt, QStringLiteral(".txt"));
 }
 
 void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion_data() {

@@ -3,6 +3,7 @@
 // taller than the screen, a file name from the cassette that leaves the folder, the window's own
 // report lines marked as errors, a demo that passes for the real cassette, a zone overwritten or
 // emptied without a question, and a name box whose Cancel leaves a program without a name.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "app/Uglob.h"
 #include "app/command_text.h"
@@ -22,6 +24,7 @@
 #include "session/demo_cassette.h"
 #include "storage/image_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -54,6 +57,8 @@ class OperatorStoriesTest : public QObject {
     void namePromptHasALabelAndCancelNeverLeavesAProgramUnnamed_data();
     void namePromptHasALabelAndCancelNeverLeavesAProgramUnnamed();
     void aFailedCatalogWriteShowsTheNameUnknown();
+    void focusIsOnTheZoneListAfterEveryCommand_data();
+    void focusIsOnTheZoneListAfterEveryCommand();
 };
 
 // Random bytes and a full cassette both give a question of a few lines: the fault first, one line
@@ -372,7 +377,7 @@ void OperatorStoriesTest::aFailedCatalogWriteShowsTheNameUnknown() {
     loadDemoCassette(f.emulator);
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    clickRow(w, 9);
+    selectZone(w, 8);
     w.setMemoText(joinTextLines(aProgram()));
     f.dialogs.answerInput(QStringLiteral("NEVER KEPT"));
     f.dialogs.onQuestion = [&] {
@@ -385,15 +390,61 @@ void OperatorStoriesTest::aFailedCatalogWriteShowsTheNameUnknown() {
     f.dialogs.onQuestion = nullptr;
     QVERIFY(f.dialogs.questions().empty());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
-    QCOMPARE(f.shownName(9), QStringLiteral("?"));
+    QCOMPARE(nameOf(w, 8), QStringLiteral("?"));
     QVERIFY(readCatalogFromCassette(f.emulator)[8].empty());
 
     // Back in, the names read again are the cassette's.
     f.emulator.insertCassette();
     w.ReadCatalog();
     waitUntilIdle(w);
-    QCOMPARE(f.shownName(9), QString());
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
+    QCOMPARE(nameOf(w, 8), QString());
+    QCOMPARE(nameOf(w, 1), QStringLiteral("ВТУЛКА 40"));
+}
+
+// After a command, done, declined, cancelled or failed, the keyboard focus is on the zone list and
+// never on Exit, where a stray Space would close the window.
+void OperatorStoriesTest::focusIsOnTheZoneListAfterEveryCommand_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("cassetteInserted");
+    QTest::addColumn<std::function<void(ScriptedDialogs&, const QString&)>>("answer");
+    using Answer = std::function<void(ScriptedDialogs&, const QString&)>;
+    QTest::newRow("format") << "btnALLclea" << true
+                            << Answer(
+                                   [](ScriptedDialogs& d, const QString&) { d.answerYesNo(true); });
+    QTest::newRow("format declined")
+        << "btnALLclea" << true
+        << Answer([](ScriptedDialogs& d, const QString&) { d.answerYesNo(false); });
+    QTest::newRow("load ALL ZMU cancelled")
+        << "btnALLwr" << true << Answer([](ScriptedDialogs& d, const QString&) {
+               d.answerYesNo(true);
+               d.cancelOpen();
+           });
+    QTest::newRow("save ALL ZMU failed")
+        << "btnALLrd" << false << Answer([](ScriptedDialogs& d, const QString& folder) {
+               d.answerSave(folder + QStringLiteral("/ALL.zmu"));
+           });
+}
+
+void OperatorStoriesTest::focusIsOnTheZoneListAfterEveryCommand() {
+    QFETCH(QString, button);
+    QFETCH(bool, cassetteInserted);
+    QFETCH(std::function<void(ScriptedDialogs&, const QString&)>, answer);
+    WindowFixture f({.cassetteInserted = cassetteInserted});
+    f.connect();
+    TForm1& w = f.window();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    answer(f.dialogs, f.programDir());
+
+    auto* pressed = w.findChild<QPushButton*>(button);
+    QVERIFY(pressed != nullptr);
+    press(w, pressed);
+
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.TAB));
+    postKey(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QVERIFY(w.isVisible());
 }
 
 }  // namespace zmu::test

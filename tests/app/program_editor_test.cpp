@@ -563,15 +563,11 @@ void ProgramEditorTest::zoomIsRememberedBetweenRuns() {
     WindowFixture f;
     for (const auto& [kept, shownSize] : {std::pair{20, 20}, std::pair{99, 40}, std::pair{0, 13}}) {
         std::vector<int> remembered;
-        TForm1 window(WindowEnvironment{f.emulator,
-                                        f.dialogs,
-                                        f.appClock,
-                                        f.linkClock,
-                                        f.programDir(),
-                                        {},
-                                        std::nullopt,
-                                        kept,
-                                        [&](int size) { remembered.push_back(size); }});
+        WindowSettings settings;
+        settings.textPixelSize = kept;
+        TForm1 window(WindowEnvironment{
+            f.emulator, f.dialogs, f.appClock, f.linkClock, settings,
+            [&](const WindowSettings& keptNow) { remembered.push_back(keptNow.textPixelSize); }});
         window.Timer1->stop();
         ProgramEditor& editor = editorOf(window);
         QCOMPARE(editor.textPixelSize(), shownSize);

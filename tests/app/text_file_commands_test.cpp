@@ -250,10 +250,6 @@ void TextFileCommandsTest::cancelledDialogsChangeNothing() {
     WindowFixture f;
     TForm1& w = f.window();
     w.show();
-    QTemporaryDir dir;
-    w.OpenD.initialDir = dir.path();
-    w.SaveD.initialDir = dir.path();
-    w.OpenD.fileName = QStringLiteral("EARLIER.TXT");
     w.setMemoText("X100\r\nZ200\r\n");
     const std::string before = w.memoText();
 
@@ -265,8 +261,8 @@ void TextFileCommandsTest::cancelledDialogsChangeNothing() {
     waitUntilIdle(w);
 
     QCOMPARE(w.memoText(), before);
-    QCOMPARE(w.OpenD.fileName, QStringLiteral("EARLIER.TXT"));
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(f.keptSettings.empty());  // no last file or folder changed
+    QVERIFY(QDir(f.programDir()).isEmpty());
     QVERIFY(f.dialogs.messages().empty());
 }
 

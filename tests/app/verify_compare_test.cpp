@@ -21,6 +21,7 @@
 #include "session/report_lines.h"
 #include "storage/text_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -251,7 +252,7 @@ void VerifyCompareTest::theListMarksEachZonesStateAfterASave() {
     TForm1& w = f.window();
     w.show();
     // Nothing is known of the zones before the cassette was read whole.
-    QVERIFY(w.TAB->item(3, 0)->toolTip().isEmpty());
+    QVERIFY(tooltipOf(w, 2).isEmpty());
 
     QTemporaryDir dir;
     f.dialogs.answerSave(dir.filePath(QStringLiteral("states.zmu")));
@@ -259,16 +260,16 @@ void VerifyCompareTest::theListMarksEachZonesStateAfterASave() {
     waitUntilIdle(w);
 
     QCOMPARE(w.TAB->columnCount(), 2);
-    const auto tooltip = [&](int zone) { return w.TAB->item(rowOfZone(zone), 0)->toolTip(); };
+    const auto tooltip = [&](int zone) { return tooltipOf(w, zone); };
     const bool russian = w.russianShown();
     QVERIFY(tooltip(2).contains(russian ? QStringLiteral("программа") : QStringLiteral("program")));
     QVERIFY(tooltip(0).contains(russian ? QStringLiteral("пусто") : QStringLiteral("empty")));
     // The tooltip is rich text: its spaces are not plain ones.
     QVERIFY(
         tooltip(5).contains(russian ? QStringLiteral("контрольная") : QStringLiteral("checksum")));
-    QVERIFY(w.TAB->item(rowOfZone(5), 0)->data(Qt::BackgroundRole).isValid());
-    QVERIFY(!w.TAB->item(rowOfZone(2), 0)->data(Qt::BackgroundRole).isValid());
-    QCOMPARE(w.TAB->item(rowOfZone(2), 0)->text(), QStringLiteral("103"));
+    QVERIFY(markedOf(w, 5));
+    QVERIFY(!markedOf(w, 2));
+    QCOMPARE(labelOf(w, 2), QStringLiteral("103"));
 }
 
 void VerifyCompareTest::aFileThatCannotBeComparedIsRefusedInTheWindowsLanguage_data() {

@@ -39,12 +39,12 @@ WindowFixture::WindowFixture(WindowOptions options) {
     } else {
         emulator.removeCassette();
     }
-    WindowEnvironment environment{
-        emulator,           dialogs,
-        appClock,           linkClock,
-        programDir_.path(), [this](const QString& folder) { rememberedFolders.push_back(folder); }};
-    environment.startInRussian = options.startInRussian;
-    environment.rememberLanguage = [this](bool russian) { rememberedLanguages.push_back(russian); };
+    WindowEnvironment environment{emulator, dialogs, appClock, linkClock};
+    environment.settings.programText.folder = programDir_.path();
+    environment.settings.cassetteImage.folder = programDir_.path();
+    environment.settings.language =
+        options.startInRussian ? TextLanguage::Russian : TextLanguage::English;
+    environment.keepSettings = [this](const WindowSettings& kept) { keptSettings.push_back(kept); };
     environment.demo = options.demo;
     window_ = std::make_unique<TForm1>(std::move(environment));
     fixtureClocks()[window_.get()] = &appClock;
@@ -98,8 +98,7 @@ bool WindowFixture::connect() {
 }
 
 QString WindowFixture::shownName(int row) const {
-    const QTableWidgetItem* item = window_->TAB->item(row, 1);
-    return item ? item->text() : QString();
+    return window_->zoneList().shownName(zoneOfRow(row));
 }
 
 ZoneNames WindowFixture::shownNames() const {

@@ -81,10 +81,8 @@ class WindowFixture {
 
     // The start folder handed to the window (a fresh temporary folder).
     QString programDir() const { return programDir_.path(); }
-    // What the window asked to keep for the next run, in order.
-    std::vector<QString> rememberedFolders;
-    // The languages the window asked to keep for the next run (true: Russian), in order.
-    std::vector<bool> rememberedLanguages;
+    // The settings the window asked to keep for the next run, at each change in order.
+    std::vector<WindowSettings> keptSettings;
 
     AdapterEmulator emulator;
     ScriptedDialogs dialogs;

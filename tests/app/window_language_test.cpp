@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -22,6 +23,15 @@
 
 namespace zmu::test {
 namespace {
+
+// The languages the window kept for the next run, in order (true: Russian).
+std::vector<bool> keptRussian(const WindowFixture& f) {
+    std::vector<bool> russian;
+    for (const WindowSettings& kept : f.keptSettings) {
+        russian.push_back(kept.language == TextLanguage::Russian);
+    }
+    return russian;
+}
 
 // What the operator meets in one language: the texts of the boxes and their titles.
 struct LanguageExpectation {
@@ -94,7 +104,7 @@ class WindowLanguageTest : public QObject {
     void languageButtonSaysWhatItDoesInBothLanguages();
     void languageChoiceIsKeptForTheNextRun();
     void windowOpensInTheLanguageKept();
-    void settingsKeepTheLanguage();
+    void settingsComeBackAsKept();
 };
 
 void WindowLanguageTest::initTestCase() {
@@ -208,11 +218,11 @@ void WindowLanguageTest::languageChoiceIsKeptForTheNextRun() {
     WindowFixture f;
     TForm1& w = f.window();
     // Opening in English is not a choice of the operator's: nothing is kept.
-    QVERIFY(f.rememberedLanguages.empty());
+    QVERIFY(keptRussian(f).empty());
     clickLanguageButton(w);
-    QCOMPARE(f.rememberedLanguages, std::vector<bool>{true});
+    QCOMPARE(keptRussian(f), std::vector<bool>{true});
     clickLanguageButton(w);
-    QCOMPARE(f.rememberedLanguages, (std::vector<bool>{true, false}));
+    QCOMPARE(keptRussian(f), (std::vector<bool>{true, false}));
 }
 
 void WindowLanguageTest::windowOpensInTheLanguageKept() {
@@ -221,7 +231,7 @@ void WindowLanguageTest::windowOpensInTheLanguageKept() {
     QVERIFY(w.russianShown());
     QCOMPARE(w.windowTitle(), QStringLiteral(" З М У"));
     QCOMPARE(w.btnKrd->text(), QStringLiteral("Прочитать из ЗМУ"));
-    QVERIFY(f.rememberedLanguages.empty());  // opening does not overwrite the choice
+    QVERIFY(keptRussian(f).empty());  // opening does not overwrite the choice
     // Boxes are Russian from the start.
     f.dialogs.answerYesNo(false);
     w.btnALLclea->click();
@@ -232,14 +242,40 @@ void WindowLanguageTest::windowOpensInTheLanguageKept() {
     clickLanguageButton(w);
     QVERIFY(!w.russianShown());
     QCOMPARE(w.btnKrd->text(), QStringLiteral("Read from ZONE"));
-    QCOMPARE(f.rememberedLanguages, std::vector<bool>{false});
+    QCOMPARE(keptRussian(f), std::vector<bool>{false});
 }
 
-void WindowLanguageTest::settingsKeepTheLanguage() {
-    rememberLanguageRussian(true);
-    QVERIFY(lastLanguageRussian());
-    rememberLanguageRussian(false);
-    QVERIFY(!lastLanguageRussian());
+// Every setting comes back as kept; a kind's folder that is gone is the home folder, and a file
+// that is gone is not offered.
+void WindowLanguageTest::settingsComeBackAsKept() {
+    QTemporaryDir texts;
+    QTemporaryDir images;
+    const QString textFile = texts.filePath(QStringLiteral("A.TXT"));
+    writeFileBytes(textFile, "X1\r\n");
+    WindowSettings kept;
+    kept.programText = {texts.path(), textFile};
+    kept.cassetteImage = {images.path(), images.filePath(QStringLiteral("GONE.zmu"))};
+    kept.textPixelSize = 21;
+    kept.language = TextLanguage::Russian;
+    kept.readBackWholeCassette = true;
+    saveWindowSettings(kept);
+    WindowSettings loaded = loadWindowSettings();
+    QCOMPARE(loaded.programText.folder, texts.path());
+    QCOMPARE(loaded.programText.file, textFile);
+    QCOMPARE(loaded.cassetteImage.folder, images.path());
+    QVERIFY(loaded.cassetteImage.file.isEmpty());
+    QCOMPARE(loaded.textPixelSize, 21);
+    QCOMPARE(loaded.language, TextLanguage::Russian);
+    QVERIFY(loaded.readBackWholeCassette);
+
+    kept.language = TextLanguage::English;
+    kept.readBackWholeCassette = false;
+    kept.cassetteImage.folder = images.filePath(QStringLiteral("gone"));
+    saveWindowSettings(kept);
+    loaded = loadWindowSettings();
+    QCOMPARE(loaded.language, TextLanguage::English);
+    QVERIFY(!loaded.readBackWholeCassette);
+    QCOMPARE(loaded.cassetteImage.folder, QDir::homePath());
 }
 
 }  // namespace zmu::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens, its two caption sets, its layout, closing, and the rule that one
 // command runs at a time.
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_text.h"
 #include "app/program_icon.h"
 #include "codec/help_text.h"
 #include "session/demo_cassette.h"
@@ -140,10 +142,10 @@ void WindowTest::opensInEnglishWithTheHelpText() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, TextLanguage::English);
+    QCOMPARE(window.langFlag(), TextLanguage::English);
     for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
-        QVERIFY(window.TAB->item(row, 1)->text().isEmpty());
+        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
+        QVERIFY(nameOf(window, zoneOfRow(row)).isEmpty());
     }
     QCOMPARE(window.TAB->rowCount(), 81);
     QCOMPARE(window.selectedRow(), 1);
@@ -220,9 +222,12 @@ void WindowTest::tabKeyVisitsTheControlsInOrder() {
 }
 
 // The dialogs open in the folder the program starts them in (the one used last, or the home
-// folder); a file chosen in either makes its folder the start of both, kept for the next run.
+// folder). Each kind of file remembers its own last file and folder: the image dialogs ("Compare
+// with image…", Load ALL ZMU) offer the last image under the image filter, the text dialogs
+// ("Compare text with file…", Load from file) the last text; both are kept for the next run.
 void WindowTest::dialogsStartInTheProgramFolder() {
     WindowFixture fixture;
+    QVERIFY(fixture.connect());
     TForm1& window = fixture.window();
     for (const FileDialogState* state : {&window.OpenD, &window.SaveD}) {
         QCOMPARE(state->initialDir, fixture.programDir());
@@ -231,20 +236,61 @@ void WindowTest::dialogsStartInTheProgramFolder() {
         QVERIFY(state->fileName.isEmpty());
     }
 
-    QTemporaryDir other;
+    QTemporaryDir texts;
+    QTemporaryDir images;
+    const QString textFile = texts.filePath(QStringLiteral("A.TXT"));
+    const QString imageFile = images.filePath(QStringLiteral("B.zmu"));
     window.setMemoText("X100\r\n");
-    fixture.dialogs.answerSave(other.filePath(QStringLiteral("A.TXT")));
+    fixture.dialogs.answerSave(textFile);
     window.btnKsave->click();
     waitUntilIdle(window);
-    QCOMPARE(window.OpenD.initialDir, other.path());
-    QCOMPARE(window.SaveD.initialDir, other.path());
-    QCOMPARE(fixture.rememberedFolders, std::vector<QString>{other.path()});
+    fixture.dialogs.answerSave(imageFile);
+    window.btnALLrd->click();
+    waitUntilIdle(window);
+    const std::size_t keptBefore = fixture.keptSettings.size();
 
-    // A cancelled dialog changes nothing.
+    // Each dialog cancelled: a cancelled dialog changes nothing.
+    fixture.dialogs.cancelOpen();
+    window.actCompareImage->trigger();
+    waitUntilIdle(window);
+    fixture.dialogs.answerYesNo(true);
+    fixture.dialogs.cancelOpen();
+    window.btnALLwr->click();
+    waitUntilIdle(window);
+    fixture.dialogs.cancelOpen();
+    window.actCompareFile->trigger();
+    waitUntilIdle(window);
     fixture.dialogs.cancelOpen();
     window.btnKload->click();
     waitUntilIdle(window);
-    QCOMPARE(fixture.rememberedFolders.size(), std::size_t{1});
+    QCOMPARE(fixture.keptSettings.size(), keptBefore);
+
+    const std::vector<ScriptedDialogs::FileDialogCall> opens = fixture.dialogs.openCalls();
+    QCOMPARE(opens.size(), std::size_t{4});
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        const bool image = i < 2;
+        const FileDialogState& offered = opens[i].state;
+        QCOMPARE(offered.fileName, image ? imageFile : textFile);
+        QCOMPARE(offered.initialDir, image ? images.path() : texts.path());
+        QCOMPARE(offered.filter, image ? imageFileFilter() : textFileFilter());
+        QCOMPARE(offered.defaultExt, image ? QStringLiteral(".zmu") : QStringLiteral(".txt"));
+    }
+
+    // The next run starts where this one left off.
+    QVERIFY(!fixture.keptSettings.empty());
+    const WindowSettings kept = fixture.keptSettings.back();
+    QCOMPARE(kept.programText.file, textFile);
+    QCOMPARE(kept.programText.folder, texts.path());
+    QCOMPARE(kept.cassetteImage.file, imageFile);
+    QCOMPARE(kept.cassetteImage.folder, images.path());
+    TForm1 nextRun(WindowEnvironment{fixture.emulator, fixture.dialogs, fixture.appClock,
+                                     fixture.linkClock, kept});
+    nextRun.Timer1->stop();
+    fixture.dialogs.clearRecords();
+    fixture.dialogs.cancelOpen();
+    nextRun.actCompareImage->trigger();
+    waitUntilIdle(nextRun);
+    QCOMPARE(fixture.dialogs.openCalls().at(0).state.fileName, imageFile);
 }
 
 void WindowTest::languageButtonSwitchesBothWays() {
@@ -252,10 +298,10 @@ void WindowTest::languageButtonSwitchesBothWays() {
     TForm1& window = fixture.window();
     window.btnLang->click();
     checkCaptions(window, kRussian);
-    QCOMPARE(window.langFlag, TextLanguage::Russian);
+    QCOMPARE(window.langFlag(), TextLanguage::Russian);
     window.btnLang->click();
     checkCaptions(window, kEnglish);
-    QCOMPARE(window.langFlag, TextLanguage::English);
+    QCOMPARE(window.langFlag(), TextLanguage::English);
 }
 
 void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
@@ -264,14 +310,14 @@ void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
     const ZoneNames names = fixture.shownNames();
-    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
     window.setMemoText(cp("N1 X5\r\n"));
     window.TAB->setToolTip(QStringLiteral("tip"));
 
     window.btnLang->click();
     QVERIFY(fixture.shownNames() == names);
     for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(window.TAB->item(row, 0)->text(), QString::number(row + 100));
+        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
     }
     QVERIFY(window.memoText() == cp("N1 X5\r\n"));
     QCOMPARE(window.TAB->toolTip(), QStringLiteral("tip"));
@@ -329,9 +375,9 @@ void WindowTest::everyRowShowsItsWholeNameAsTooltip() {
     names[4] = "<b>A & B</b>";                      // shown as typed, never as markup
     writeCatalogToCassette(fixture.emulator, names);
     QVERIFY(fixture.connect());
-    QCOMPARE(shownTooltip(window.TAB->item(1, 1)->toolTip()), shown(names[0]));
-    QCOMPARE(shownTooltip(window.TAB->item(5, 1)->toolTip()), QStringLiteral("<b>A & B</b>"));
-    QVERIFY(window.TAB->item(2, 1)->toolTip().isEmpty());  // an empty zone has none
+    QCOMPARE(shownTooltip(tooltipOf(window, 0)), shown(names[0]));
+    QCOMPARE(shownTooltip(tooltipOf(window, 4)), QStringLiteral("<b>A & B</b>"));
+    QVERIFY(tooltipOf(window, 1).isEmpty());  // an empty zone has none
 }
 
 // The icon comes from the program itself, with no icon theme installed (as in the build folder).
@@ -391,8 +437,8 @@ void WindowTest::typingInTheZoneListChangesNoCell() {
     QTest::keyClick(window.TAB, Qt::Key_F2);
     QTest::keyClick(window.TAB, Qt::Key_Return);
     QTest::keyClicks(window.TAB, QStringLiteral("x"));
-    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("OLD"));
-    QCOMPARE(window.TAB->item(1, 0)->text(), QStringLiteral("101"));
+    QCOMPARE(nameOf(window, 0), QStringLiteral("OLD"));
+    QCOMPARE(labelOf(window, 0), QStringLiteral("101"));
     QVERIFY(window.TAB->findChildren<QLineEdit*>().isEmpty());  // no cell editor opened
 }
 
@@ -493,7 +539,7 @@ void WindowTest::closeDuringATransferWaitsForIt() {
         QVERIFY(window.memoText().find("Z-11000") != std::string::npos);
         QCOMPARE(window.memoLines().back(), std::string("^"));
     } else {
-        QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+        QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
     }
     QVERIFY(fixture.dialogs.messages().empty());
     QVERIFY(!window.isVisible());
@@ -623,7 +669,7 @@ void WindowTest::exceptionInACommandIsShownAndTheProgramGoesOn() {
     window.btnKwr->click();
     waitUntilIdle(window);
     QCOMPARE(fixture.dialogs.inputs().size(), std::size_t{1});
-    QCOMPARE(window.TAB->item(1, 1)->text(), QStringLiteral("NEXT"));
+    QCOMPARE(nameOf(window, 0), QStringLiteral("NEXT"));
 }
 
 void WindowTest::zoneListEventsReachTheirHandlers() {
@@ -692,7 +738,7 @@ void WindowTest::linkTimerDrivesTheMonitor() {
     TForm1& window = fixture.window();
     // Two ticks of the running timer: discovery, then the catalog.
     QTRY_COMPARE(fixture.zmuColour(), QColor(0, 128, 0));
-    QCOMPARE(window.TAB->item(1, 1)->text(), shown(samplePrograms().front().name));
+    QCOMPARE(nameOf(window, 0), shown(samplePrograms().front().name));
 }
 
 void WindowTest::memoLinesAndTextFollowTheLineEnds() {

@@ -20,6 +20,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "storage/text_file.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -92,13 +93,11 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
     TForm1& w = f.window();
     w.show();
 
-    clickRow(w, 1);
-    w.btnKrd->click();
-    waitUntilIdle(w);
-    const std::vector<std::string> text = w.memoLines();
+    readZone(w, 0);
+    const std::vector<std::string> text = textLines(w);
     QVERIFY(text.size() > 10);
 
-    clickRow(w, 41);
+    selectZone(w, 40);
     w.setMemoText(joinTextLines(text));
     f.dialogs.answerInput(shown(cp("КОПИЯ 1")));
     w.btnKwr->click();
@@ -431,10 +430,8 @@ void ZoneCommandsTest::inexactSentenceViewReadSaysSoAndItsWriteAsks() {
     TForm1& w = f.window();
     w.show();
     w.btnLangClick();  // the question in Russian
-    clickRow(w, 1);
-    w.btnKrd->click();
-    waitUntilIdle(w);
-    const std::vector<std::string> read = w.memoLines();
+    readZone(w, 0);
+    const std::vector<std::string> read = textLines(w);
     QVERIFY(read.size() > 2);
     QCOMPARE(shown(read[1]), QStringLiteral("%! sentence view: writing this text back changes "
                                             "frame 0 and 1 more; read with ALL kadr (Все кадры) "

@@ -9,10 +9,25 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "program_fixture.h"
 
 namespace {
+
+#ifndef _WIN32
+// A command line from its parts, appended one by one: GCC 12 at -O2 warns falsely about
+// std::string's operator+ on a long literal (how long depends on the build folder's path).
+std::string shellCommand(std::initializer_list<std::string_view> parts) {
+    std::string command;
+    for (const std::string_view part : parts) {
+        command += part;
+    }
+    return command;
+}
+#endif
 
 using zmu::tool::testing::Program;
 
@@ -69,7 +84,7 @@ TEST_F(Program, OutputThatCannotBeWrittenIsNotSuccess) {
 #else
     ASSERT_EQ(run("new " + file("c.zmu")), 0);
     const std::string command =
-        std::string(ZMUTOOL_PROGRAM) + " list " + file("c.zmu") + " >/dev/full 2>/dev/null";
+        shellCommand({ZMUTOOL_PROGRAM, " list ", file("c.zmu"), " >/dev/full 2>/dev/null"});
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -83,8 +98,8 @@ TEST_F(Program, OutputToDevStdoutGoesDownThePipe) {
     GTEST_SKIP() << "Windows has no /dev/stdout";
 #else
     ASSERT_EQ(run("new " + file("c.zmu")), 0);
-    const std::string command = std::string(ZMUTOOL_PROGRAM) + " extract " + file("c.zmu") +
-                                " 101 -o /dev/stdout | cat >" + file("piped");
+    const std::string command = shellCommand({ZMUTOOL_PROGRAM, " extract ", file("c.zmu"),
+                                              " 101 -o /dev/stdout | cat >", file("piped")});
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read("piped"), "%0\r\n^\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
