@@ -17,6 +17,8 @@
 
 namespace zmu::archive {
 
+class ArchiveFiles;
+
 constexpr std::size_t kZoneImageSize = 4096;
 using ZoneImage = std::array<std::uint8_t, kZoneImageSize>;
 
@@ -70,6 +72,9 @@ class ProgramArchive {
     // folder: the shared archive folder (created on the first record). indexFolder: where a local,
     // rebuildable index may be kept (never inside the shared folder); empty: no index on disk.
     explicit ProgramArchive(std::filesystem::path folder, std::filesystem::path indexFolder = {});
+    // The same with the file steps given: tests fail one of them where a full disk would.
+    ProgramArchive(std::filesystem::path folder, std::filesystem::path indexFolder,
+                   std::shared_ptr<ArchiveFiles> files);
     ~ProgramArchive();
     ProgramArchive(const ProgramArchive&) = delete;
     ProgramArchive& operator=(const ProgramArchive&) = delete;
@@ -91,6 +96,12 @@ class ProgramArchive {
     std::optional<ZoneVersion> find(const std::string& versionId) const;
     // A zone image by its content name; nullopt when missing (a record copied without it).
     std::optional<ZoneImage> image(const std::string& contentId) const;
+
+    // The record files the last reading skipped because they are not whole records (cut short by
+    // a copy, or from a later version of the program).
+    int unreadableRecords() const;
+    // Forgets what was read, as a program started anew would (the local index stays).
+    void forgetReading();
 
   private:
     struct State;
