@@ -10,7 +10,7 @@ namespace zmu::tool {
 namespace {
 
 constexpr std::string_view kProgramHelp =
-    R"(Usage: zmutool [-q] [--archive DIR | --no-archive] COMMAND [ARGUMENTS]
+    R"(Usage: zmutool [-q] COMMAND [ARGUMENTS]
        zmutool -h | --help | -V | --version
 
 Cassette image files (*.zmu) and NC-31 program text on the command line.
@@ -34,9 +34,9 @@ where one is written. Every command takes -h (--help), -V (--version) and
 Control characters in names and paths are shown as \xHH.
 
 put, new and the device commands record every zone they read or write in the
-workshop's program archive: --archive DIR names its folder (the environment
-variable ZMU_ARCHIVE does too; empty: none), --no-archive records nothing; by
-default it is "ZMU archive" in the documents folder. A record that cannot be
+workshop's program archive: --archive DIR before the command names its folder
+(the environment variable ZMU_ARCHIVE does too; empty: none), --no-archive
+records nothing; by default it is "ZMU archive" in the documents folder. A record that cannot be
 made is a warning ("archive not updated: ...") and changes no exit status.
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
