@@ -17,8 +17,10 @@
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
 #include "app/link_reports.h"
+#include "session/archive_recorder.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
+#include "storage/cassette_image.h"
 #include "storage/catalog.h"
 
 class QAction;
@@ -75,6 +77,10 @@ struct WindowEnvironment {
     // new choice is kept for the next run.
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
+    // Where the commands record what they read and write (nullptr: nowhere), and the image file
+    // opened as the cassette as it was opened, recorded when the window opens.
+    ArchiveRecorder* archiveRecorder = nullptr;
+    std::optional<CassetteImage> openedImage = std::nullopt;
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.
