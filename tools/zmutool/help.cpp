@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/zmutool/help.h"
 
+#include "tools/zmutool/archive_help.h"
 #include "tools/zmutool/device_help.h"
 #include "tools/zmutool/exit_codes.h"
 #include "zmu_version.h"
@@ -27,6 +28,8 @@ Commands:
                            zone's program text as a unified diff
   device COMMAND           the window's commands on the cassette in the adapter
                            (see 'zmutool device --help')
+  archive COMMAND          the program archive: log, show, search, diff, export
+                           and import (see 'zmutool archive --help')
 
 A file named "-" is standard input where a file is read and standard output
 where one is written. Every command takes -h (--help), -V (--version) and
@@ -179,6 +182,9 @@ std::string versionLine() {
 std::string_view commandHelp(std::string_view command) {
     if (command.starts_with("device")) {
         return deviceCommandHelp(command);
+    }
+    if (command.starts_with("archive")) {
+        return archiveCommandHelp(command);
     }
     if (command == "list") {
         return kListHelp;

@@ -54,8 +54,9 @@ int runZmutool(const Args& args, Io io) {
     }
     using Command = int (*)(const Args&, Io);
     static const std::map<std::string, Command> commands{
-        {"list", runList}, {"extract", runExtract}, {"check", runCheck},   {"put", runPut},
-        {"new", runNew},   {"dump", runDump},       {"device", runDevice}, {"diff", runDiff},
+        {"list", runList},     {"extract", runExtract}, {"check", runCheck},
+        {"put", runPut},       {"new", runNew},         {"dump", runDump},
+        {"device", runDevice}, {"diff", runDiff},       {"archive", runArchive},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
