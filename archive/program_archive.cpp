@@ -220,6 +220,27 @@ struct ProgramArchive::State {
         if (!fs::is_directory(recordsFolder, error)) {
             return;
         }
+        try {
+            scanMonths(recordsFolder, found);
+        } catch (const fs::filesystem_error&) {
+            // A folder gone while it was listed (a network share lost): what was read stands.
+        }
+        if (found.empty()) {
+            return;
+        }
+        for (StoredRecord& record : found) {
+            records.push_back(std::move(record));
+        }
+        std::sort(records.begin(), records.end(), newerFirst);
+        recordById.clear();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            recordById.emplace(records[i].id, i);
+        }
+    }
+
+    // Reads the month folders that changed since the last look.
+    void scanMonths(const fs::path& recordsFolder, std::vector<StoredRecord>& found) {
+        std::error_code error;
         const auto now = fs::file_time_type::clock::now();
         for (const auto& year : fs::directory_iterator(recordsFolder, error)) {
             std::error_code yearError;
@@ -240,20 +261,9 @@ struct ProgramArchive::State {
                     now - changed > kUnsettledFolderAge) {
                     continue;
                 }
-                monthFolderTimes[month.path()] = changed;
                 readMonth(month.path(), found);
+                monthFolderTimes[month.path()] = changed;  // once the whole folder was read
             }
-        }
-        if (found.empty()) {
-            return;
-        }
-        for (StoredRecord& record : found) {
-            records.push_back(std::move(record));
-        }
-        std::sort(records.begin(), records.end(), newerFirst);
-        recordById.clear();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            recordById.emplace(records[i].id, i);
         }
     }
 
