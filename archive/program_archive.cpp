@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -442,7 +443,9 @@ std::vector<ZoneVersion> ProgramArchive::search(const std::string& text) const {
     }
     const std::string wanted = cp1251::toUpper(text);
     std::set<std::pair<std::uint32_t, std::uint8_t>> listed;
+    // Each name and each content is looked at once, however many records hold it.
     std::unordered_map<std::uint32_t, bool> nameMatches;
+    std::unordered_map<std::uint32_t, bool> textMatches;
     for (const StoredRecord& record : s.records) {
         for (const StoredZone& stored : record.zones) {
             if (listed.count({stored.content, stored.zone}) != 0) {
@@ -456,7 +459,14 @@ std::vector<ZoneVersion> ProgramArchive::search(const std::string& text) const {
                                                   std::string::npos)
                         .first;
             }
-            if (name->second || s.upperText(stored.content).find(wanted) != std::string::npos) {
+            auto program = textMatches.find(stored.content);
+            if (program == textMatches.end() && !name->second) {
+                program = textMatches
+                              .emplace(stored.content, s.upperText(stored.content).find(wanted) !=
+                                                           std::string::npos)
+                              .first;
+            }
+            if (name->second || program->second) {
                 listed.insert({stored.content, stored.zone});
                 versions.push_back(s.version(record, stored));
             }

@@ -15,8 +15,11 @@
 
 #include "archive/archive_files.h"
 #include "archive/program_archive.h"
+#include "codec/program_parser.h"
+#include "storage/buffers.h"
 #include "storage/file_io.h"
 #include "storage/utf8_path.h"
+#include "storage/zone_image.h"
 
 namespace zmu::archive {
 namespace {
@@ -48,12 +51,24 @@ class UnsyncedFiles final : public ArchiveFiles {
     }
 };
 
+// A turning program of 20 to 80 frames, as a zone write stores it.
 ZoneImage randomZone(std::mt19937_64& random) {
-    ZoneImage image{};
-    for (std::size_t i = 0; i < image.size(); i += 8) {
-        const std::uint64_t value = random();
-        std::memcpy(image.data() + i, &value, 8);
+    std::vector<std::string> lines = {"%0", "N0 T1", "N1 S" + std::to_string(300 + random() % 900),
+                                      "N2 M3"};
+    const int frames = 20 + static_cast<int>(random() % 60);
+    for (int frame = 3; frame < frames; ++frame) {
+        const char* word = random() % 4 == 0 ? " G77 X" : " X";
+        lines.push_back("N" + std::to_string(frame) + word + std::to_string(random() % 9000) +
+                        " Z-" + std::to_string(random() % 20000) + " F" +
+                        std::to_string(10 + random() % 90));
     }
+    lines.push_back("N" + std::to_string(frames) + " M30");
+    Buffers buffers;
+    std::vector<std::string> errors;
+    parseProgramText(lines, buffers.parse(), errors);
+    assembleZoneImage(buffers);
+    ZoneImage image{};
+    std::memcpy(image.data(), buffers.transferBytes(), image.size());
     return image;
 }
 
