@@ -21,8 +21,10 @@
 #include "app/window_language.h"
 #include "app/window_settings.h"
 #include "app/zone_list_view.h"
+#include "session/archive_recorder.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
+#include "storage/cassette_image.h"
 #include "storage/catalog.h"
 
 class QAction;
@@ -67,6 +69,10 @@ struct WindowEnvironment {
     // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
     // empty when it could. The USB indicator's tooltip says it while it lasts.
     std::function<std::string()> adapterRefusal = {};
+    // Where the commands record what they read and write (nullptr: nowhere), and the image file
+    // opened as the cassette as it was opened, recorded when the window opens.
+    ArchiveRecorder* archiveRecorder = nullptr;
+    std::optional<CassetteImage> openedImage = std::nullopt;
 };
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the

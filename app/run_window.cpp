@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSessionManager>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -29,7 +30,9 @@
 #include "link/library_search.h"
 #include "session/adapter_locking_backend.h"
 #include "session/offline_cassette.h"
+#include "storage/image_file_reader.h"
 #include "storage/image_file_store.h"
+#include "storage/utf8_path.h"
 #include "zmu_version.h"
 
 namespace zmu {
@@ -102,6 +105,31 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
              QString::fromStdString(problem));
 }
 
+// The recorder of the window's commands: none when the operator turned recording off; for the
+// demo's emulated cassette a throw-away archive of its own, removed when the program ends, so
+// that History can be tried without touching the workshop's.
+std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(const WindowProgram& program,
+                                                       bool emulated) {
+    QString folder;
+    if (emulated) {
+        static QTemporaryDir demoArchive;
+        if (!demoArchive.isValid()) {
+            return nullptr;
+        }
+        folder = demoArchive.path();
+    } else if (archiveRecordingOn()) {
+        folder = archiveFolder();
+    }
+    if (folder.isEmpty()) {
+        return nullptr;
+    }
+    const QByteArray utf8 = folder.toUtf8();
+    return std::make_unique<FolderArchiveRecorder>(
+        std::make_shared<archive::ProgramArchive>(pathFromUtf8(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())))),
+        identityOfThisProgram(program.name));
+}
+
 }  // namespace
 
 void titleWindowsByCaptionAlone() {
@@ -160,6 +188,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     try {
         std::unique_ptr<HidBackend> hid;
         std::optional<OfflineImage> offline;
+        std::optional<CassetteImage> openedImage;
         if (imagePath) {
             std::string problem;
             std::optional<ImageFileStore> store =
@@ -173,6 +202,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             }
             offline = OfflineImage{QString::fromStdString(store->path()),
                                    QString::fromStdString(store->readOnlyReason())};
+            openedImage = readCassetteImageFile(store->path()).image;
             hid = std::make_unique<ImageFileAdapter>(
                 std::make_shared<ImageFileStore>(std::move(*store)));
         } else {
@@ -184,11 +214,15 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
+        const std::unique_ptr<ArchiveRecorder> recorder =
+            windowArchiveRecorder(program, program.demo && !offline);
         WindowEnvironment environment{*hid,      dialogs,  clock,
                                       linkClock, settings, saveWindowSettings};
         environment.image = offline;
         environment.demo = program.demo && !offline;
         environment.adapterRefusal = adapterRefusal;
+        environment.archiveRecorder = recorder.get();
+        environment.openedImage = openedImage;
         TForm1 window(std::move(environment));
         shownWindow = &window;
         keeper = new RecoveryKeeper(window, RecoveryFile::inDataFolder(), clock);

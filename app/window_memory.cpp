@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace zmu {
 
@@ -20,6 +21,8 @@ const QString kLanguageKey = QStringLiteral("window/language");
 const QString kRussian = QStringLiteral("ru");
 const QString kEnglish = QStringLiteral("en");
 const QString kReadBackWholeCassetteKey = QStringLiteral("cassette/readBackWholeCassette");
+const QString kArchiveRecordingKey = QStringLiteral("archive/recording");
+const QString kArchiveFolderKey = QStringLiteral("archive/folder");
 
 QSettings store() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -65,6 +68,27 @@ void saveWindowSettings(const WindowSettings& kept) {
     settings.setValue(kTextPixelSizeKey, kept.textPixelSize);
     settings.setValue(kLanguageKey, kept.language == TextLanguage::Russian ? kRussian : kEnglish);
     settings.setValue(kReadBackWholeCassetteKey, kept.readBackWholeCassette);
+}
+
+bool archiveRecordingOn() {
+    return store().value(kArchiveRecordingKey, true).toBool();
+}
+
+void rememberArchiveRecording(bool on) {
+    store().setValue(kArchiveRecordingKey, on);
+}
+
+QString archiveFolder() {
+    const QString chosen = store().value(kArchiveFolderKey).toString();
+    if (!chosen.isEmpty()) {
+        return chosen;
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("ZMU archive"));
+}
+
+void rememberArchiveFolder(const QString& folder) {
+    store().setValue(kArchiveFolderKey, folder);
 }
 
 }  // namespace zmu

@@ -12,6 +12,8 @@ set_name=${1:-test}
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libhidapi-dev libhidapi-hidraw0
+  # The archive's content hash (SHA-256) from OpenSSL's libcrypto.
+  libssl-dev
   fonts-wine fonts-dejavu-extra qt6-translations-l10n
 )
 case "$set_name" in

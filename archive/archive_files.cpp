@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "archive/archive_files.h"
+
+#include <system_error>
+
+#include "storage/file_io.h"
+
+namespace zmu::archive {
+
+namespace fs = std::filesystem;
+
+bool ArchiveFiles::makeFolders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        rememberFileError(error.message());
+        return false;
+    }
+    return true;
+}
+
+void ArchiveFiles::discard(const fs::path& temporary) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+}
+
+bool ArchiveFiles::exists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+
+}  // namespace zmu::archive
