@@ -334,6 +334,7 @@ void TForm1::wireControls() {
     TAB->installEventFilter(this);
     wireCompareCommands();
     wireLinkDiagnostics();
+    wireHistoryCommands();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

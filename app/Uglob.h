@@ -36,7 +36,13 @@ class QTableWidget;
 class QTimer;
 class QTranslator;
 
+namespace zmu::archive {
+class ProgramArchive;
+}
+
 namespace zmu {
+
+struct ArchivedProgram;
 
 // The cassette image file that the window works on in place of a cassette.
 struct OfflineImage {
@@ -75,6 +81,8 @@ struct WindowEnvironment {
     // new choice is kept for the next run.
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
+    // The program archive History shows; nullptr when the window records nothing.
+    archive::ProgramArchive* archive = nullptr;
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.
@@ -131,6 +139,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // And the link's diagnosis (link_diagnostics_commands.cpp).
     QAction* actSaveLinkLog = nullptr;      // "actSaveLinkLog"
     QAction* actAdapterSelfTest = nullptr;  // "actAdapterSelfTest"
+    // And the archive's versions of the selected zone, also on Ctrl+H (history_commands.cpp).
+    QAction* actHistory = nullptr;  // "actHistory"
 
     // Handlers.
     void exitClick();
@@ -284,6 +294,12 @@ class TForm1 : public QWidget, private CommandReporter {
     void saveLinkLogClick();
     void adapterSelfTestClick();
     void showSelfTestReport(const QString& text);
+    // The program archive (history_commands.cpp): the History dialog of the selected zone.
+    void wireHistoryCommands();
+    void addHistory(QMenu& menu);
+    void historyClick();
+    void compareWithCassetteZone(const ArchivedProgram& program);
+    void openArchivedProgram(const ArchivedProgram& program);
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
@@ -335,6 +351,7 @@ class TForm1 : public QWidget, private CommandReporter {
     unsigned clickTickets_ = 0;
     QPointer<QWidget> compareResults_;  // the last comparison's zone list, while open
     QPointer<QWidget> selfTestReport_;  // the last self-test's report, while open
+    QPointer<QWidget> history_;         // the History dialog, while open
 };
 
 }  // namespace zmu

@@ -78,6 +78,7 @@ void TForm1::showCompareMenu(const QPoint& position) {
     actReadBackWholeCassette->setText(
         inWindowLanguage("Verify restore and format", "Проверять восстановление и форматирование"));
     QMenu menu(this);
+    addHistory(menu);
     menu.addAction(actCompareImage);
     menu.addAction(actCompareFile);
     menu.addSeparator();

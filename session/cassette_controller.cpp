@@ -270,6 +270,13 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     return status;
 }
 
+LinkStatus CassetteController::readZoneToCompare(int zone, DecodeView view,
+                                                 CommandReporter& reporter) {
+    const Running running(running_);
+    const AdapterInUse adapter(*this);
+    return session_.readZone(zone, view, reporter);
+}
+
 ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& programLines,
                                                 CommandReporter& reporter) {
     const Running running(running_);

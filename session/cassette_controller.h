@@ -145,6 +145,9 @@ class CassetteController {
     // Stops at the first zone that cannot be read: its status, the zone in failedZone.
     LinkStatus readZoneStates(CommandReporter& reporter, int& failedZone);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
+    // The same for any zone, to compare it with another text: the current zone and the file the
+    // next write is named after stay as they are.
+    LinkStatus readZoneToCompare(int zone, DecodeView view, CommandReporter& reporter);
     // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
     // On the worker, nothing written: the report lines refused, the status request, the names
     // read when they are not known, the parse (its marks, and "%SAVE is not possible!!!" when it

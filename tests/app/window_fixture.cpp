@@ -46,6 +46,7 @@ WindowFixture::WindowFixture(WindowOptions options) {
     environment.startInRussian = options.startInRussian;
     environment.rememberLanguage = [this](bool russian) { rememberedLanguages.push_back(russian); };
     environment.demo = options.demo;
+    environment.archive = options.archive;
     window_ = std::make_unique<TForm1>(std::move(environment));
     fixtureClocks()[window_.get()] = &appClock;
     if (options.stopLinkTimer) {

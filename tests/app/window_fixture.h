@@ -52,6 +52,8 @@ struct WindowOptions {
     bool stopLinkTimer = true;    // ticks come from tick() only
     bool startInRussian = false;  // the language kept from the last run
     bool demo = false;            // the window as zmu-demo shows it
+    // The program archive the window records into and History shows; none when nullptr.
+    archive::ProgramArchive* archive = nullptr;
 };
 
 class WindowFixture {

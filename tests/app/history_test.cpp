@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// History as an operator uses it: a program written, overwritten and formatted away is found in
+// its zone's History and written back into the zone; a search over the archive finds a program by
+// its text and by a Cyrillic name; without an archive History says so.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <string>
+#include <vector>
+
+#include "app/Uglob.h"
+#include "app/history_dialog.h"
+#include "app/program_diff_view.h"
+#include "archive/program_archive.h"
+#include "codec/text_lines.h"
+#include "layout/memory_map.h"
+#include "session/demo_cassette.h"
+#include "tests/app/command_test_support.h"
+#include "tests/app/posted_input.h"
+#include "tests/app/window_fixture.h"
+
+namespace zmu::test {
+namespace {
+
+constexpr int kZone = 4;  // "105" in the zone list
+constexpr int kNameColumn = 3;
+constexpr int kDirectionColumn = 2;
+constexpr int kTimeColumn = 0;
+
+// A program without G77, and one with it.
+const std::vector<std::string>& shaftProgram() {
+    return samplePrograms().front().lines;
+}
+const std::vector<std::string>& rodProgram() {
+    return samplePrograms().back().lines;
+}
+
+const QString kShaft = QStringLiteral("ВАЛ 5");
+const QString kRod = QStringLiteral("ШТОК 2");
+
+// The operator at the window: each verb posts the input a person gives, then lets the window
+// handle it and finish any command it started. Answers to the boxes are queued before a verb.
+class Operator {
+  public:
+    explicit Operator(WindowFixture& fixture) : f_(fixture), w_(fixture.window()) { w_.show(); }
+
+    void selectZone(int zone) { clickRow(w_, rowOfZone(zone)); }
+    // Types the program into the text area and writes it to the zone selected: the name box is
+    // answered with name.
+    void writeToZone(int zone, const std::vector<std::string>& program, const QString& name) {
+        selectZone(zone);
+        w_.setMemoText(joinTextLines(program));
+        f_.dialogs.answerInput(name);
+        click(w_.btnKwr);
+    }
+    void formatCassette() {
+        f_.dialogs.answerYesNo(true);
+        click(w_.btnALLclea);
+    }
+    void readZone(int zone) {
+        selectZone(zone);
+        click(w_.btnKrd);
+    }
+    // Ctrl+H on the window.
+    HistoryDialog* openHistory(int zone) {
+        selectZone(zone);
+        postCall(&w_, [this] { QTest::keyClick(&w_, Qt::Key_H, Qt::ControlModifier); });
+        settle();
+        return w_.findChild<HistoryDialog*>();
+    }
+    void chooseVersion(HistoryDialog* history, int row) {
+        post(clickOnRow(history->versions, row));
+        settle();
+    }
+    void search(HistoryDialog* history, const QString& text) {
+        postCall(history->searchField, [history, text] {
+            history->searchField->setFocus();
+            history->searchField->selectAll();
+            QTest::keyClicks(history->searchField, text);
+        });
+        click(history->searchButton);
+    }
+    void typeIntoText(const QString& text) {
+        postCall(w_.mtext, [this, text] { QTest::keyClicks(w_.mtext, text); });
+        settle();
+    }
+    void click(QWidget* control) {
+        post(clickOn(control));
+        settle();
+    }
+
+  private:
+    void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        waitUntilIdle(w_);
+        QCoreApplication::processEvents();
+    }
+
+    WindowFixture& f_;
+    TForm1& w_;
+};
+
+// The list's rows, newest first as the dialog shows them.
+QStringList column(const HistoryDialog* history, int index) {
+    QStringList texts;
+    for (int row = 0; row < history->versions->topLevelItemCount(); ++row) {
+        texts.append(history->versions->topLevelItem(row)->text(index));
+    }
+    return texts;
+}
+
+bool newestFirst(const HistoryDialog* history) {
+    const QStringList times = column(history, kTimeColumn);
+    for (qsizetype row = 1; row < times.size(); ++row) {
+        if (times[row] > times[row - 1]) {  // "yyyy-MM-dd HH:mm:ss" sorts as text
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList textLines(const QPlainTextEdit* text) {
+    return text->toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList shownLines(const std::vector<std::string>& lines) {
+    QStringList shownText;
+    for (const std::string& line : lines) {
+        shownText.append(shown(line));
+    }
+    return shownText;
+}
+
+}  // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void aProgramFormattedAwayIsWrittenBackFromHistory_data();
+    void aProgramFormattedAwayIsWrittenBackFromHistory();
+    void searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits();
+    void withoutAnArchiveHistorySaysSo();
+};
+
+void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("openCaption");
+    QTest::addColumn<QString>("writtenTo");
+    QTest::newRow("English") << false << QStringLiteral("History of zone 105")
+                             << QStringLiteral("Open in the editor")
+                             << QStringLiteral("written to");
+    QTest::newRow("Russian") << true << QStringLiteral("История зоны 105")
+                             << QStringLiteral("Открыть в редакторе")
+                             << QStringLiteral("записана в");
+}
+
+void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
+    QFETCH(bool, russian);
+    QFETCH(QString, title);
+    QFETCH(QString, openCaption);
+    QFETCH(QString, writtenTo);
+    QTemporaryDir folder;
+    archive::ProgramArchive archive(folder.filePath(QStringLiteral("ZMU archive")).toStdString());
+    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = &archive});
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    Operator op(f);
+
+    op.writeToZone(kZone, shaftProgram(), kShaft);
+    const std::vector<std::uint16_t> shaftWords = zoneWords(f.emulator, kZone);
+    op.readZone(kZone);
+    const std::vector<std::string> shaftAsRead = w.memoLines();
+    f.dialogs.answerYesNo(true);  // over "ВАЛ 5"
+    op.writeToZone(kZone, rodProgram(), kRod);
+    op.formatCassette();
+    QVERIFY(zoneWords(f.emulator, kZone) != shaftWords);
+    QCOMPARE(f.shownName(rowOfZone(kZone)), QString());
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{0});
+
+    HistoryDialog* history = op.openHistory(kZone);
+    QVERIFY(history != nullptr);
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->windowTitle(), title);
+    QCOMPARE(history->openInEditor->text(), openCaption);
+    QVERIFY(newestFirst(history));
+    // Newest first: the rod over the shaft, so the shaft's write comes after the rod's.
+    const QStringList names = column(history, kNameColumn);
+    const auto rodRow = names.indexOf(kRod);
+    const auto shaftRow = names.indexOf(kShaft);
+    QVERIFY2(rodRow >= 0 && shaftRow > rodRow, qPrintable(names.join(QStringLiteral(" | "))));
+    QCOMPARE(column(history, kDirectionColumn).at(shaftRow), writtenTo);
+
+    op.chooseVersion(history, static_cast<int>(shaftRow));
+    QCOMPARE(textLines(history->programText), shownLines(shaftAsRead));
+    QVERIFY(history->openInEditor->isEnabled());
+
+    // Compared with the cassette's zone, now formatted: the view shows the program against it.
+    op.click(history->compareCassette);
+    auto* diff = history->findChild<ProgramDiffView*>();
+    QVERIFY(diff != nullptr);
+    QVERIFY(!diff->highlightedRows().empty());
+    diff->close();
+
+    op.click(history->openInEditor);
+    QCOMPARE(w.memoLines(), shaftAsRead);
+    QVERIFY(w.hasUnsavedEdits());
+
+    // Written back through the zone write, its name asked as always.
+    op.selectZone(kZone);
+    f.dialogs.answerInput(kShaft);
+    op.click(w.btnKwr);
+    QCOMPARE(f.dialogs.unansweredCalls(), 0);
+    QCOMPARE(f.dialogs.unusedAnswers(), 0);
+    QVERIFY(zoneWords(f.emulator, kZone) == shaftWords);
+    QCOMPARE(f.shownName(rowOfZone(kZone)), kShaft);
+    QVERIFY(!w.hasUnsavedEdits());
+}
+
+void HistoryTest::searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits() {
+    QTemporaryDir folder;
+    archive::ProgramArchive archive(folder.path().toStdString());
+    WindowFixture f(WindowOptions{.archive = &archive});
+    QVERIFY(f.connect());
+    TForm1& w = f.window();
+    w.show();
+    Operator op(f);
+    op.writeToZone(kZone, shaftProgram(), kShaft);
+    op.writeToZone(kZone + 1, rodProgram(), kRod);
+    op.readZone(kZone + 1);
+    const std::vector<std::string> rodAsRead = w.memoLines();
+
+    HistoryDialog* history = op.openHistory(kZone);
+    QVERIFY(history != nullptr);
+    op.search(history, QStringLiteral("G77"));
+    QStringList found = column(history, kNameColumn);
+    QVERIFY2(found.contains(kRod) && !found.contains(kShaft),
+             qPrintable(found.join(QStringLiteral(" | "))));
+    QVERIFY(newestFirst(history));
+    op.search(history, QStringLiteral("ВАЛ"));
+    found = column(history, kNameColumn);
+    QVERIFY2(found.contains(kShaft) && !found.contains(kRod),
+             qPrintable(found.join(QStringLiteral(" | "))));
+    op.search(history, QStringLiteral("no such program"));
+    QCOMPARE(history->versions->topLevelItemCount(), 0);
+    QVERIFY(!history->openInEditor->isEnabled());
+
+    // Opened over edits nobody saved: the window asks first, and No keeps them.
+    op.search(history, QStringLiteral("G77"));
+    op.chooseVersion(history, static_cast<int>(column(history, kNameColumn).indexOf(kRod)));
+    op.typeIntoText(QStringLiteral("N5 X1"));
+    const std::vector<std::string> edited = w.memoLines();
+    f.dialogs.answerYesNo(false);
+    op.click(history->openInEditor);
+    QCOMPARE(w.memoLines(), edited);
+    f.dialogs.answerYesNo(true);
+    op.click(history->openInEditor);
+    QCOMPARE(w.memoLines(), rodAsRead);
+    QVERIFY(w.hasUnsavedEdits());
+    QCOMPARE(f.dialogs.questions().size(), std::size_t{2});
+}
+
+void HistoryTest::withoutAnArchiveHistorySaysSo() {
+    {
+        QTemporaryDir folder;
+        archive::ProgramArchive empty(folder.path().toStdString());
+        WindowFixture f(WindowOptions{.archive = &empty});
+        QVERIFY(f.connect());
+        Operator op(f);
+        HistoryDialog* history = op.openHistory(kZone);
+        QVERIFY(history != nullptr);
+        QCOMPARE(history->heading->text(),
+                 QStringLiteral("The archive holds nothing for zone 105 yet."));
+        QCOMPARE(history->versions->topLevelItemCount(), 0);
+    }
+    WindowFixture f;
+    QVERIFY(f.connect());
+    Operator op(f);
+    HistoryDialog* history = op.openHistory(kZone);
+    QVERIFY(history != nullptr);
+    QCOMPARE(history->heading->text(),
+             QStringLiteral("The archive is off: the window records no programs."));
+    QCOMPARE(history->versions->topLevelItemCount(), 0);
+    QVERIFY(!history->openInEditor->isEnabled());
+    op.search(history, QStringLiteral("G77"));
+    QCOMPARE(history->versions->topLevelItemCount(), 0);
+    QCOMPARE(f.dialogs.messages().size(), std::size_t{0});
+}
+
+}  // namespace zmu::test
+
+QTEST_MAIN(zmu::test::HistoryTest)
+#include "history_test.moc"
