@@ -3,6 +3,8 @@
 // its zone's History and written back into the zone; a search over the archive finds a program by
 // its text and by a Cyrillic name; without an archive History says so.
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,15 +12,19 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/Uglob.h"
+#include "app/command_text.h"
 #include "app/history_dialog.h"
 #include "app/program_diff_view.h"
 #include "archive/program_archive.h"
 #include "codec/text_lines.h"
 #include "layout/memory_map.h"
+#include "session/archived_zone_text.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
 #include "tests/app/posted_input.h"
@@ -31,10 +37,13 @@ constexpr int kZone = 4;  // "105" in the zone list
 constexpr int kNameColumn = 3;
 constexpr int kDirectionColumn = 2;
 constexpr int kTimeColumn = 0;
+constexpr int kPcColumn = 4;
+constexpr int kWhereColumn = 5;
+constexpr int kRepeatsColumn = 6;
 
 // A program without G77, and one with it.
 const std::vector<std::string>& shaftProgram() {
-    return samplePrograms().front().lines;
+    return samplePrograms().at(1).lines;
 }
 const std::vector<std::string>& rodProgram() {
     return samplePrograms().back().lines;
@@ -47,7 +56,12 @@ const QString kRod = QStringLiteral("ШТОК 2");
 // handle it and finish any command it started. Answers to the boxes are queued before a verb.
 class Operator {
   public:
-    explicit Operator(WindowFixture& fixture) : f_(fixture), w_(fixture.window()) { w_.show(); }
+    // The window is on the screen and has the keyboard, as for a person at it.
+    explicit Operator(WindowFixture& fixture) : f_(fixture), w_(fixture.window()) {
+        w_.show();
+        w_.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w_));
+    }
 
     void selectZone(int zone) { clickRow(w_, rowOfZone(zone)); }
     // Types the program into the text area and writes it to the zone selected: the name box is
@@ -84,6 +98,15 @@ class Operator {
             QTest::keyClicks(history->searchField, text);
         });
         click(history->searchButton);
+    }
+    // A click with Ctrl held, which adds a row to those selected.
+    void ctrlClickRow(HistoryDialog* history, int row) {
+        QAbstractItemView* list = history->versions;
+        const QPoint centre = list->visualRect(list->model()->index(row, 0)).center();
+        postCall(list, [list, centre] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
+        });
+        settle();
     }
     void typeIntoText(const QString& text) {
         postCall(w_.mtext, [this, text] { QTest::keyClicks(w_.mtext, text); });
@@ -129,6 +152,13 @@ QStringList textLines(const QPlainTextEdit* text) {
     return text->toPlainText().split(QLatin1Char('\n'));
 }
 
+// A side of the side-by-side view without the empty rows that align it with the other.
+QStringList withoutPadding(const QPlainTextEdit* text) {
+    QStringList lines = textLines(text);
+    lines.removeAll(QString());
+    return lines;
+}
+
 QStringList shownLines(const std::vector<std::string>& lines) {
     QStringList shownText;
     for (const std::string& line : lines) {
@@ -137,17 +167,124 @@ QStringList shownLines(const std::vector<std::string>& lines) {
     return shownText;
 }
 
+// The zone image a zone write of program leaves in a formatted zone.
+archive::ZoneImage imageOf(const std::vector<std::string>& program) {
+    AdapterEmulator scratch;
+    formatCassette(scratch);
+    writeProgramToZone(scratch, kZone, program);
+    const std::vector<std::uint8_t> bytes = zoneBytes(scratch, kZone);
+    archive::ZoneImage image{};
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    return image;
+}
+
+archive::Origin originAt(std::int64_t timeUtc, archive::Direction direction,
+                         const std::string& where, const char* pc) {
+    archive::Origin origin;
+    origin.timeUtc = timeUtc;
+    origin.direction = direction;
+    origin.operation = direction == archive::Direction::ReadFrom ? "save" : "zone write";
+    origin.where = where;
+    origin.program = "zmu";
+    origin.pc = pc;
+    origin.user = "operator";
+    return origin;
+}
+
+QString localTime(std::int64_t timeUtc) {
+    return QDateTime::fromSecsSinceEpoch(timeUtc).toLocalTime().toString(
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 }  // namespace
 
 class HistoryTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo_data();
+    void listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo();
     void aProgramFormattedAwayIsWrittenBackFromHistory_data();
     void aProgramFormattedAwayIsWrittenBackFromHistory();
     void searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits();
     void withoutAnArchiveHistorySaysSo();
 };
+
+void HistoryTest::listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QStringList>("directions");
+    QTest::addColumn<QString>("cassette");
+    QTest::newRow("English") << false
+                             << QStringList{QStringLiteral("written to"),
+                                            QStringLiteral("read from")}
+                             << QStringLiteral("cassette");
+    QTest::newRow("Russian") << true
+                             << QStringList{QStringLiteral("записана в"),
+                                            QStringLiteral("прочитана из")}
+                             << QStringLiteral("кассета");
+}
+
+// Records made elsewhere (another PC, an image file): the list shows each as the archive has it,
+// a content kept twice in a row as one row with its count.
+void HistoryTest::listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo() {
+    QFETCH(bool, russian);
+    QFETCH(QStringList, directions);
+    QFETCH(QString, cassette);
+    QTemporaryDir folder;
+    archive::ProgramArchive archive(folder.path().toStdString());
+    constexpr std::int64_t kMonday = 1709539200;  // 2024-03-04 08:00 UTC
+    constexpr std::int64_t kDay = 86400;
+    const std::string backup = "/home/operator/backups/2024-03-06.zmu";
+    archive.add(originAt(kMonday, archive::Direction::WrittenTo, "cassette", "LATHE-1"),
+                {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
+    archive.add(originAt(kMonday + kDay, archive::Direction::ReadFrom, "cassette", "OFFICE"),
+                {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
+    archive.add(originAt(kMonday + 2 * kDay, archive::Direction::WrittenTo, backup, "OFFICE"),
+                {{kZone, toCp1251(kRod), imageOf(rodProgram())}});
+    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = &archive});
+    QVERIFY(f.connect());
+    Operator op(f);
+
+    HistoryDialog* history = op.openHistory(kZone);
+    QVERIFY(history != nullptr);
+    QCOMPARE(column(history, kTimeColumn),
+             (QStringList{localTime(kMonday + 2 * kDay), localTime(kMonday + kDay)}));
+    QCOMPARE(column(history, kNameColumn), (QStringList{kRod, kShaft}));
+    QCOMPARE(column(history, kDirectionColumn), directions);
+    QCOMPARE(column(history, kPcColumn),
+             (QStringList{QStringLiteral("OFFICE"), QStringLiteral("OFFICE")}));
+    QCOMPARE(column(history, kWhereColumn),
+             (QStringList{QDir::toNativeSeparators(QString::fromStdString(backup)), cassette}));
+    QCOMPARE(column(history, kRepeatsColumn), (QStringList{QString(), QStringLiteral("\u00d72")}));
+
+    // The newest is shown first; the other one when chosen.
+    QCOMPARE(textLines(history->programText),
+             shownLines(archivedZoneText(imageOf(rodProgram()), DecodeView::Sentences)));
+    op.chooseVersion(history, 1);
+    QCOMPARE(textLines(history->programText),
+             shownLines(archivedZoneText(imageOf(shaftProgram()), DecodeView::Sentences)));
+    QVERIFY(!history->compareVersions->isEnabled());
+    // Under scripts/screenshot-history.sh: the dialog as the operator sees it.
+    const QString shots = qEnvironmentVariable("ZMU_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        const QString name =
+            russian ? QStringLiteral("history-ru.png") : QStringLiteral("history.png");
+        QVERIFY(history->grab().save(QDir(shots).filePath(name)));
+    }
+
+    // Ctrl and a click add the other row; the two compare older against newer.
+    op.ctrlClickRow(history, 0);
+    QVERIFY(history->compareVersions->isEnabled());
+    QVERIFY(!history->openInEditor->isEnabled());
+    op.click(history->compareVersions);
+    auto* diff = history->findChild<ProgramDiffView*>();
+    QVERIFY(diff != nullptr);
+    QCOMPARE(withoutPadding(diff->firstText),
+             shownLines(archivedZoneText(imageOf(shaftProgram()), DecodeView::Sentences)));
+    QCOMPARE(withoutPadding(diff->secondText),
+             shownLines(archivedZoneText(imageOf(rodProgram()), DecodeView::Sentences)));
+    QVERIFY(!diff->highlightedRows().empty());
+}
 
 void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory_data() {
     QTest::addColumn<bool>("russian");
