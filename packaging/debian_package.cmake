@@ -27,7 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link come from dpkg-shlibdeps; hidapi's is opened at run time, where
 # dpkg-shlibdeps cannot see it.
-# Computes the libraries linked at build time (Qt, libcrypto from libssl3, the C++ runtime).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhidapi-hidraw0")
 # The window draws with a Tahoma-compatible font when this is installed.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "codec/cp1251.h"
 #include "layout/memory_map.h"
@@ -266,6 +267,12 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     if (status == LinkStatus::Ok) {
         // The text is the zone's program now, not the file's: a write offers the zone's name.
         chosenFile_.clear();
+        ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "zone read");
+        archive::ZoneSnapshot zone{
+            currentZone_, namesKnown_ ? names_.at(static_cast<std::size_t>(currentZone_)) : "", {}};
+        std::memcpy(zone.image.data(), session_.buffers().transferBytes(), zone.image.size());
+        event.zones.push_back(std::move(zone));
+        record(std::move(event), reporter);
     }
     return status;
 }
@@ -366,6 +373,8 @@ ZoneWriteResult CassetteController::commitZoneWrite(const ZoneWritePlan& plan,
     }
     result.step = ZoneWriteStep::ZoneWritten;
     zoneAwaitingName_ = plan.zone;
+    std::memcpy(zoneImageAwaitingName_.data(), plan.zoneImage.data(),
+                zoneImageAwaitingName_.size());
     return result;
 }
 
@@ -388,12 +397,16 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
     // The next write offers the zone's own name unless a file is chosen again.
     chosenFile_.clear();
     const LinkStatus status = session_.finishZoneWrite(names_, reporter);
+    // The zone holds what was written whether or not its name reached the catalog.
+    ArchiveEvent event = cassetteEvent(archive::Direction::WrittenTo, "zone write");
+    event.zones.push_back({zone, names_[index], zoneImageAwaitingName_});
     if (status != LinkStatus::Ok) {
         // The cassette may still hold the old name: the list must not claim the new one, and the
         // next catalog write must not write names nobody read back.
         names_[index] = "?";
         namesKnown_ = false;
     }
+    record(std::move(event), reporter);
     return status;
 }
 
@@ -421,6 +434,9 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
     CassetteSave save = session_.saveCassette(path, names_, reporter);
     if (save.image) {
         zoneStates_ = zoneStatesOf(*save.image);
+        ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "save");
+        event.zones = zoneSnapshotsOf(*save.image);
+        record(std::move(event), reporter);
     }
     return save;
 }
@@ -439,12 +455,17 @@ RestorePlan CassetteController::planRestore(const std::string& path) {
 CassetteWrite CassetteController::restoreCassette(const CassetteImage& image,
                                                   CommandReporter& reporter) {
     const Running running(running_);
-    return writeCassette(image, CassetteWriteKind::Restore, reporter);
+    CassetteWrite write = writeCassette(image, CassetteWriteKind::Restore, reporter);
+    recordWrittenCassette(write, image, "restore", reporter);
+    return write;
 }
 
 CassetteWrite CassetteController::formatCassette(CommandReporter& reporter) {
     const Running running(running_);
-    return writeCassette(session_.formattedImage(), CassetteWriteKind::Format, reporter);
+    const CassetteImage image = session_.formattedImage();
+    CassetteWrite write = writeCassette(image, CassetteWriteKind::Format, reporter);
+    recordWrittenCassette(write, image, "format", reporter);
+    return write;
 }
 
 CassetteWrite CassetteController::writeCassette(const CassetteImage& image, CassetteWriteKind kind,
@@ -476,6 +497,9 @@ ImageCompare CassetteController::compareWithImage(const std::string& path,
     result.compare = session_.compareCassette(*result.read.image, reporter);
     if (result.compare->cassette) {
         zoneStates_ = zoneStatesOf(*result.compare->cassette);
+        ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "compare");
+        event.zones = zoneSnapshotsOf(*result.compare->cassette);
+        record(std::move(event), reporter);
     }
     return result;
 }

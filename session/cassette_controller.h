@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "session/adapter_self_test.h"
+#include "session/archive_recorder.h"
 #include "session/cassette_session.h"
 #include "session/image_review.h"
 #include "session/zone_write_plan.h"
@@ -60,6 +61,8 @@ struct AdapterOpen {
 // What each zone holds, as last read or written whole.
 using ZoneStates = std::array<ZoneState, kZoneCount>;
 ZoneStates zoneStatesOf(const CassetteImage& image);
+// Every zone of the image with its name in the image's catalog, as the archive records them.
+std::vector<archive::ZoneSnapshot> zoneSnapshotsOf(const CassetteImage& image);
 
 // An image file compared with the cassette read whole.
 struct ImageCompare {
@@ -111,6 +114,18 @@ class CassetteController {
     // A restore and a format read the whole cassette back (ReadBack::No unless changed).
     void setWholeCassetteReadBack(ReadBack readBack) { wholeCassetteReadBack_ = readBack; }
     ReadBack wholeCassetteReadBack() const { return wholeCassetteReadBack_; }
+
+    // --- The archive ----------------------------------------------------------------------------
+    // Every command that reads or writes zones hands them to recorder afterwards (nullptr: none
+    // is recorded); where names the cassette in the records: "cassette", or the image file's path
+    // (UTF-8). A recording that fails adds one warning line, "archive not updated: REASON", to the
+    // command's report and changes nothing else.
+    void setArchiveRecorder(ArchiveRecorder* recorder, std::string where = "cassette");
+    // Records the zones of an image file that the program opened or made as its cassette without
+    // a command of this controller (operation "open", "new"), as read from or written to path.
+    void recordImageFile(const CassetteImage& image, const std::string& path,
+                         const std::string& operation, archive::Direction direction,
+                         CommandReporter& reporter);
 
     // --- Rules --------------------------------------------------------------------------------
     // The name a zone write offers for the current zone (UTF-8): the chosen file's name, else the
@@ -208,6 +223,12 @@ class CassetteController {
     void showNames(const std::optional<ZoneNames>& names);
     // Something the cassette holds, or what is known of it, changed.
     void changed();
+    // Hands the zones to the recorder; a failure becomes the report's warning line.
+    void record(ArchiveEvent event, CommandReporter& reporter);
+    ArchiveEvent cassetteEvent(archive::Direction direction, const char* operation) const;
+    // Every zone of a restore or a format once all of them reached the cassette.
+    void recordWrittenCassette(const CassetteWrite& write, const CassetteImage& image,
+                               const char* operation, CommandReporter& reporter);
     // A restore or a format, once it runs.
     CassetteWrite writeCassette(const CassetteImage& image, CassetteWriteKind kind,
                                 CommandReporter& reporter);
@@ -227,8 +248,12 @@ class CassetteController {
     // Counts the commands that changed the cassette or what is known of it, so that a zone write
     // planned before one of them is not committed after it.
     unsigned long cassetteGeneration_ = 0;
-    // The zone a committed zone write left waiting for its name, if any.
+    // The zone a committed zone write left waiting for its name, if any, and the image written
+    // into it, recorded with the name.
     std::optional<int> zoneAwaitingName_;
+    archive::ZoneImage zoneImageAwaitingName_{};
+    ArchiveRecorder* recorder_ = nullptr;
+    std::string archiveWhere_ = "cassette";
 };
 
 }  // namespace zmu

@@ -22,6 +22,9 @@ class CommandReporter {
     virtual void progress(int blocksDone, int blocksTotal) = 0;
 
     void appendLine(std::string_view line) { appendLines({std::string(line)}); }
+    // A line about something beside the command's own result (the archive not updated): in the
+    // text area with the others, on standard error in a terminal.
+    virtual void appendWarning(std::string_view line) { appendLine(line); }
 };
 
 // Counts the blocks of a command that makes several transfers, so that progress covers the whole
