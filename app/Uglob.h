@@ -81,8 +81,8 @@ struct WindowEnvironment {
     // new choice is kept for the next run.
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
-    // The program archive History shows; nullptr when the window records nothing.
-    archive::ProgramArchive* archive = nullptr;
+    // The program archive History shows; none when the window records nothing.
+    std::shared_ptr<archive::ProgramArchive> archive = nullptr;
 };
 
 // The kinds of title the window's boxes carry, one pattern in each language.

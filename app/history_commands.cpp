@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,8 @@ namespace zmu {
 
 namespace {
 
-// Keeps the lines a zone read shows for a comparison, away from the text area; the progress still
-// shows on the window.
+// Keeps the lines a zone read shows for a comparison, away from the text area; the progress and
+// a warning still show on the window.
 class KeptLines final : public CommandReporter {
   public:
     explicit KeptLines(CommandReporter& progressTo) : progressTo_(progressTo) {}
@@ -33,6 +34,8 @@ class KeptLines final : public CommandReporter {
         lines.insert(lines.end(), std::make_move_iterator(more.begin()),
                      std::make_move_iterator(more.end()));
     }
+    // The archive's warning is the window's to show, as after any command.
+    void appendWarning(std::string_view line) override { progressTo_.appendWarning(line); }
     void progress(int blocksDone, int blocksTotal) override {
         progressTo_.progress(blocksDone, blocksTotal);
     }
@@ -95,7 +98,7 @@ void TForm1::historyClick() {
         runCommand([this, program] { openArchivedProgram(program); });
     };
     auto* dialog =
-        new HistoryDialog(env_.archive, controller_.currentZone(),
+        new HistoryDialog(env_.archive.get(), controller_.currentZone(),
                           view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences,
                           russianShown(), std::move(actions), this);
     dialog->setWindowFlag(Qt::Window);

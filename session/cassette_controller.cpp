@@ -267,12 +267,7 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     if (status == LinkStatus::Ok) {
         // The text is the zone's program now, not the file's: a write offers the zone's name.
         chosenFile_.clear();
-        ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "zone read");
-        archive::ZoneSnapshot zone{
-            currentZone_, namesKnown_ ? names_.at(static_cast<std::size_t>(currentZone_)) : "", {}};
-        std::memcpy(zone.image.data(), session_.buffers().transferBytes(), zone.image.size());
-        event.zones.push_back(std::move(zone));
-        record(std::move(event), reporter);
+        recordZoneRead(currentZone_, "zone read", reporter);
     }
     return status;
 }
@@ -281,7 +276,21 @@ LinkStatus CassetteController::readZoneToCompare(int zone, DecodeView view,
                                                  CommandReporter& reporter) {
     const Running running(running_);
     const AdapterInUse adapter(*this);
-    return session_.readZone(zone, view, reporter);
+    const LinkStatus status = session_.readZone(zone, view, reporter);
+    if (status == LinkStatus::Ok) {
+        recordZoneRead(zone, "compare", reporter);
+    }
+    return status;
+}
+
+void CassetteController::recordZoneRead(int zone, const char* operation,
+                                        CommandReporter& reporter) {
+    ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, operation);
+    archive::ZoneSnapshot snapshot{
+        zone, namesKnown_ ? names_.at(static_cast<std::size_t>(zone)) : "", {}};
+    std::memcpy(snapshot.image.data(), session_.buffers().transferBytes(), snapshot.image.size());
+    event.zones.push_back(std::move(snapshot));
+    record(std::move(event), reporter);
 }
 
 ZoneWritePlan CassetteController::planZoneWrite(const std::vector<std::string>& programLines,

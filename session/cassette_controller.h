@@ -161,7 +161,7 @@ class CassetteController {
     LinkStatus readZoneStates(CommandReporter& reporter, int& failedZone);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
     // The same for any zone, to compare it with another text: the current zone and the file the
-    // next write is named after stay as they are.
+    // next write is named after stay as they are. Recorded as a compare.
     LinkStatus readZoneToCompare(int zone, DecodeView view, CommandReporter& reporter);
     // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
     // On the worker, nothing written: the report lines refused, the status request, the names
@@ -226,6 +226,8 @@ class CassetteController {
     // Hands the zones to the recorder; a failure becomes the report's warning line.
     void record(ArchiveEvent event, CommandReporter& reporter);
     ArchiveEvent cassetteEvent(archive::Direction direction, const char* operation) const;
+    // The zone a read just left in the transfer buffer, as read from the cassette.
+    void recordZoneRead(int zone, const char* operation, CommandReporter& reporter);
     // Every zone of a restore or a format once all of them reached the cassette.
     void recordWrittenCassette(const CassetteWrite& write, const CassetteImage& image,
                                const char* operation, CommandReporter& reporter);

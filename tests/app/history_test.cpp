@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,17 @@ const std::vector<std::string>& rodProgram() {
 
 const QString kShaft = QStringLiteral("ВАЛ 5");
 const QString kRod = QStringLiteral("ШТОК 2");
+
+// Keys that type text, Cyrillic too, as a keyboard layout delivers them: each carries its
+// character.
+void typeKeys(QWidget* target, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
 
 // The operator at the window: each verb posts the input a person gives, then lets the window
 // handle it and finish any command it started. Answers to the boxes are queued before a verb.
@@ -95,7 +108,7 @@ class Operator {
         postCall(history->searchField, [history, text] {
             history->searchField->setFocus();
             history->searchField->selectAll();
-            QTest::keyClicks(history->searchField, text);
+            typeKeys(history->searchField, text);
         });
         click(history->searchButton);
     }
@@ -109,7 +122,7 @@ class Operator {
         settle();
     }
     void typeIntoText(const QString& text) {
-        postCall(w_.mtext, [this, text] { QTest::keyClicks(w_.mtext, text); });
+        postCall(w_.mtext, [this, text] { typeKeys(w_.mtext, text); });
         settle();
     }
     void click(QWidget* control) {
@@ -231,17 +244,17 @@ void HistoryTest::listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo() {
     QFETCH(QStringList, directions);
     QFETCH(QString, cassette);
     QTemporaryDir folder;
-    archive::ProgramArchive archive(folder.path().toStdString());
+    const auto programs = std::make_shared<archive::ProgramArchive>(folder.path().toStdString());
     constexpr std::int64_t kMonday = 1709539200;  // 2024-03-04 08:00 UTC
     constexpr std::int64_t kDay = 86400;
     const std::string backup = "/home/operator/backups/2024-03-06.zmu";
-    archive.add(originAt(kMonday, archive::Direction::WrittenTo, "cassette", "LATHE-1"),
-                {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
-    archive.add(originAt(kMonday + kDay, archive::Direction::ReadFrom, "cassette", "OFFICE"),
-                {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
-    archive.add(originAt(kMonday + 2 * kDay, archive::Direction::WrittenTo, backup, "OFFICE"),
-                {{kZone, toCp1251(kRod), imageOf(rodProgram())}});
-    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = &archive});
+    programs->add(originAt(kMonday, archive::Direction::WrittenTo, "cassette", "LATHE-1"),
+                  {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
+    programs->add(originAt(kMonday + kDay, archive::Direction::ReadFrom, "cassette", "OFFICE"),
+                  {{kZone, toCp1251(kShaft), imageOf(shaftProgram())}});
+    programs->add(originAt(kMonday + 2 * kDay, archive::Direction::WrittenTo, backup, "OFFICE"),
+                  {{kZone, toCp1251(kRod), imageOf(rodProgram())}});
+    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = programs});
     QVERIFY(f.connect());
     Operator op(f);
 
@@ -291,12 +304,13 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("openCaption");
     QTest::addColumn<QString>("writtenTo");
+    QTest::addColumn<QString>("readFrom");
     QTest::newRow("English") << false << QStringLiteral("History of zone 105")
-                             << QStringLiteral("Open in the editor")
-                             << QStringLiteral("written to");
+                             << QStringLiteral("Open in the editor") << QStringLiteral("written to")
+                             << QStringLiteral("read from");
     QTest::newRow("Russian") << true << QStringLiteral("История зоны 105")
                              << QStringLiteral("Открыть в редакторе")
-                             << QStringLiteral("записана в");
+                             << QStringLiteral("записана в") << QStringLiteral("прочитана из");
 }
 
 void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
@@ -304,9 +318,11 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
     QFETCH(QString, title);
     QFETCH(QString, openCaption);
     QFETCH(QString, writtenTo);
+    QFETCH(QString, readFrom);
     QTemporaryDir folder;
-    archive::ProgramArchive archive(folder.filePath(QStringLiteral("ZMU archive")).toStdString());
-    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = &archive});
+    const auto programs = std::make_shared<archive::ProgramArchive>(
+        folder.filePath(QStringLiteral("ZMU archive")).toStdString());
+    WindowFixture f(WindowOptions{.startInRussian = russian, .archive = programs});
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
@@ -329,12 +345,14 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
     QCOMPARE(history->windowTitle(), title);
     QCOMPARE(history->openInEditor->text(), openCaption);
     QVERIFY(newestFirst(history));
-    // Newest first: the rod over the shaft, so the shaft's write comes after the rod's.
+    // Newest first: the format's empty zone, the rod written over the shaft, and the shaft as it
+    // was written and then read, one content twice.
     const QStringList names = column(history, kNameColumn);
-    const auto rodRow = names.indexOf(kRod);
-    const auto shaftRow = names.indexOf(kShaft);
-    QVERIFY2(rodRow >= 0 && shaftRow > rodRow, qPrintable(names.join(QStringLiteral(" | "))));
-    QCOMPARE(column(history, kDirectionColumn).at(shaftRow), writtenTo);
+    QCOMPARE(names, (QStringList{QString(), kRod, kShaft}));
+    QCOMPARE(column(history, kDirectionColumn), (QStringList{writtenTo, writtenTo, readFrom}));
+    QCOMPARE(column(history, kRepeatsColumn),
+             (QStringList{QString(), QString(), QStringLiteral("\u00d72")}));
+    const int shaftRow = 2;
 
     op.chooseVersion(history, static_cast<int>(shaftRow));
     QCOMPARE(textLines(history->programText), shownLines(shaftAsRead));
@@ -351,8 +369,9 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
     QCOMPARE(w.memoLines(), shaftAsRead);
     QVERIFY(w.hasUnsavedEdits());
 
-    // Written back through the zone write, its name asked as always.
-    op.selectZone(kZone);
+    // Written back through the zone write into the zone still selected (a click on the list would
+    // clear the text area), its name asked as always.
+    QCOMPARE(w.selectedRow(), rowOfZone(kZone));
     f.dialogs.answerInput(kShaft);
     op.click(w.btnKwr);
     QCOMPARE(f.dialogs.unansweredCalls(), 0);
@@ -364,8 +383,8 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
 
 void HistoryTest::searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits() {
     QTemporaryDir folder;
-    archive::ProgramArchive archive(folder.path().toStdString());
-    WindowFixture f(WindowOptions{.archive = &archive});
+    const auto programs = std::make_shared<archive::ProgramArchive>(folder.path().toStdString());
+    WindowFixture f(WindowOptions{.archive = programs});
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
@@ -408,8 +427,9 @@ void HistoryTest::searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits() {
 void HistoryTest::withoutAnArchiveHistorySaysSo() {
     {
         QTemporaryDir folder;
-        archive::ProgramArchive empty(folder.path().toStdString());
-        WindowFixture f(WindowOptions{.archive = &empty});
+        const auto programs =
+            std::make_shared<archive::ProgramArchive>(folder.path().toStdString());
+        WindowFixture f(WindowOptions{.archive = programs});
         QVERIFY(f.connect());
         Operator op(f);
         HistoryDialog* history = op.openHistory(kZone);
