@@ -107,9 +107,10 @@ void CassetteController::selectZone(int zone) {
 // --- Rules ---------------------------------------------------------------------------------------
 
 std::string CassetteController::offeredZoneName() const {
-    const std::string offered = chosenFile_.empty()
-                                    ? cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)])
-                                    : zoneNameFromFileName(chosenFile_);
+    const std::string offered =
+        !chosenFile_.empty()     ? zoneNameFromFileName(chosenFile_)
+        : !archivedName_.empty() ? cp1251::toUtf8(archivedName_)
+                                 : cp1251::toUtf8(names_[static_cast<std::size_t>(currentZone_)]);
     return zoneNameProblem(offered).empty() ? offered : std::string();
 }
 
@@ -267,9 +268,15 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     if (status == LinkStatus::Ok) {
         // The text is the zone's program now, not the file's: a write offers the zone's name.
         chosenFile_.clear();
+        archivedName_.clear();
         recordZoneRead(currentZone_, "zone read", reporter);
     }
     return status;
+}
+
+void CassetteController::takeArchivedProgram(const std::string& name) {
+    chosenFile_.clear();
+    archivedName_ = name;
 }
 
 LinkStatus CassetteController::readZoneToCompare(int zone, DecodeView view,
@@ -405,6 +412,7 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
     names_.at(index) = cp1251::fromUtf8(name);
     // The next write offers the zone's own name unless a file is chosen again.
     chosenFile_.clear();
+    archivedName_.clear();
     const LinkStatus status = session_.finishZoneWrite(names_, reporter);
     // The zone holds what was written whether or not its name reached the catalog.
     ArchiveEvent event = cassetteEvent(archive::Direction::WrittenTo, "zone write");
@@ -422,6 +430,7 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
 TextLoad CassetteController::loadProgramFile(const std::string& path, CommandReporter& reporter) {
     const Running running(running_);
     chosenFile_ = path;
+    archivedName_.clear();
     return session_.loadProgramFile(path, reporter);
 }
 
@@ -453,6 +462,7 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
 RestorePlan CassetteController::planRestore(const std::string& path) {
     const Running running(running_);
     chosenFile_ = path;
+    archivedName_.clear();
     RestorePlan plan;
     plan.read = CassetteSession::readCassetteImage(path);
     if (plan.read.image) {

@@ -102,6 +102,9 @@ class CassetteController {
     // The text file chosen last (a program file loaded or an image restored); a zone write offers
     // its name and forgets it.
     const std::string& chosenFile() const { return chosenFile_; }
+    // The text now holds a program the archive kept under name (Windows-1251): a zone write offers
+    // that name, as it would a chosen file's, until the text comes from elsewhere.
+    void takeArchivedProgram(const std::string& name);
     // What each zone holds, when the whole cassette was read or written since it was inserted
     // (kept up to date by the zone writes); nullopt when not known.
     const std::optional<ZoneStates>& zoneStates() const { return zoneStates_; }
@@ -242,6 +245,7 @@ class CassetteController {
     bool namesKnown_ = true;
     int currentZone_ = 0;
     std::string chosenFile_;
+    std::string archivedName_;
     std::optional<ZoneStates> zoneStates_;
     ReadBack zoneWriteReadBack_ = ReadBack::Verify;
     ReadBack wholeCassetteReadBack_ = ReadBack::No;

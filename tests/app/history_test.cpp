@@ -372,8 +372,9 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
     // Written back through the zone write into the zone still selected (a click on the list would
     // clear the text area), its name asked as always.
     QCOMPARE(w.selectedRow(), rowOfZone(kZone));
-    f.dialogs.answerInput(kShaft);
+    f.dialogs.answerInput(kShaft);  // Enter on the version's name, offered
     op.click(w.btnKwr);
+    QCOMPARE(f.dialogs.inputs().back().preset, kShaft);
     QCOMPARE(f.dialogs.unansweredCalls(), 0);
     QCOMPARE(f.dialogs.unusedAnswers(), 0);
     QVERIFY(zoneWords(f.emulator, kZone) == shaftWords);
