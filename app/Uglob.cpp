@@ -136,6 +136,13 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
     applyCaptions(env_.startInRussian ? TextLanguage::Russian : TextLanguage::English);
+    // An image file is named by its path in the records, and recorded as it was opened.
+    const std::string where = env_.image ? env_.image->path.toStdString() : "cassette";
+    controller_.setArchiveRecorder(env_.archiveRecorder, where);
+    if (env_.openedImage) {
+        controller_.recordImageFile(*env_.openedImage, where, "open", archive::Direction::ReadFrom,
+                                    *this);
+    }
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
     Timer1->start();

@@ -17,8 +17,10 @@
 #include "app/diagnostic_texts.h"
 #include "app/dialogs.h"
 #include "app/link_reports.h"
+#include "session/archive_recorder.h"
 #include "session/cassette_controller.h"
 #include "session/command_reporter.h"
+#include "storage/cassette_image.h"
 #include "storage/catalog.h"
 
 class QAction;
@@ -35,10 +37,6 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 class QTranslator;
-
-namespace zmu::archive {
-class ProgramArchive;
-}
 
 namespace zmu {
 
@@ -81,7 +79,11 @@ struct WindowEnvironment {
     // new choice is kept for the next run.
     bool readBackWholeCassette = false;
     std::function<void(bool readBack)> rememberReadBackWholeCassette = {};
-    // The program archive History shows; none when the window records nothing.
+    // Where the commands record what they read and write (nullptr: nowhere), and the image file
+    // opened as the cassette as it was opened, recorded when the window opens.
+    ArchiveRecorder* archiveRecorder = nullptr;
+    std::optional<CassetteImage> openedImage = std::nullopt;
+    // The program archive History shows; none when the window has no archive folder.
     std::shared_ptr<archive::ProgramArchive> archive = nullptr;
 };
 

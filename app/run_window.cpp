@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -25,7 +26,9 @@
 #include "link/library_search.h"
 #include "session/adapter_locking_backend.h"
 #include "session/offline_cassette.h"
+#include "storage/image_file_reader.h"
 #include "storage/image_file_store.h"
+#include "storage/utf8_path.h"
 #include "zmu_version.h"
 
 namespace zmu {
@@ -97,6 +100,37 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
              QString::fromStdString(problem));
 }
 
+// The window's archive: none when the operator turned recording off; for the demo's emulated
+// cassette a throw-away archive of its own, removed when the program ends, so that History can be
+// tried without touching the workshop's.
+std::shared_ptr<archive::ProgramArchive> windowArchive(bool emulated) {
+    QString folder;
+    if (emulated) {
+        static QTemporaryDir demoArchive;
+        if (!demoArchive.isValid()) {
+            return nullptr;
+        }
+        folder = demoArchive.path();
+    } else if (archiveRecordingOn()) {
+        folder = archiveFolder();
+    }
+    if (folder.isEmpty()) {
+        return nullptr;
+    }
+    const QByteArray utf8 = folder.toUtf8();
+    return std::make_shared<archive::ProgramArchive>(
+        pathFromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+}
+
+// The recorder of the window's commands into the archive, when there is one.
+std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(
+    const WindowProgram& program, const std::shared_ptr<archive::ProgramArchive>& archive) {
+    if (!archive) {
+        return nullptr;
+    }
+    return std::make_unique<FolderArchiveRecorder>(archive, identityOfThisProgram(program.name));
+}
+
 }  // namespace
 
 void titleWindowsByCaptionAlone() {
@@ -152,6 +186,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
     try {
         std::unique_ptr<HidBackend> hid;
         std::optional<OfflineImage> offline;
+        std::optional<CassetteImage> openedImage;
         if (imagePath) {
             std::string problem;
             std::optional<ImageFileStore> store =
@@ -165,6 +200,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
             }
             offline = OfflineImage{QString::fromStdString(store->path()),
                                    QString::fromStdString(store->readOnlyReason())};
+            openedImage = readCassetteImageFile(store->path()).image;
             hid = std::make_unique<ImageFileAdapter>(
                 std::make_shared<ImageFileStore>(std::move(*store)));
         } else {
@@ -176,11 +212,14 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
+        const std::shared_ptr<archive::ProgramArchive> archive =
+            windowArchive(program.demo && !offline);
+        const std::unique_ptr<ArchiveRecorder> recorder = windowArchiveRecorder(program, archive);
         TForm1 window(WindowEnvironment{
             *hid, dialogs, clock, linkClock, lastUsedFolder(), rememberLastUsedFolder, offline,
             lastTextPixelSize(), rememberTextPixelSize, russian, rememberLanguageRussian,
             program.demo && !offline, adapterRefusal, lastReadBackWholeCassette(),
-            rememberReadBackWholeCassette});
+            rememberReadBackWholeCassette, recorder.get(), openedImage, archive});
         // A signal to end closes the window as its Exit button does.
         shownWindow = &window;
         window.show();

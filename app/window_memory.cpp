@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace zmu {
 
@@ -15,6 +16,8 @@ const QString kLanguageKey = QStringLiteral("window/language");
 const QString kRussian = QStringLiteral("ru");
 const QString kEnglish = QStringLiteral("en");
 const QString kReadBackWholeCassetteKey = QStringLiteral("cassette/readBackWholeCassette");
+const QString kArchiveRecordingKey = QStringLiteral("archive/recording");
+const QString kArchiveFolderKey = QStringLiteral("archive/folder");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zmu"),
@@ -59,6 +62,27 @@ bool lastReadBackWholeCassette() {
 
 void rememberReadBackWholeCassette(bool readBack) {
     settings().setValue(kReadBackWholeCassetteKey, readBack);
+}
+
+bool archiveRecordingOn() {
+    return settings().value(kArchiveRecordingKey, true).toBool();
+}
+
+void rememberArchiveRecording(bool on) {
+    settings().setValue(kArchiveRecordingKey, on);
+}
+
+QString archiveFolder() {
+    const QString chosen = settings().value(kArchiveFolderKey).toString();
+    if (!chosen.isEmpty()) {
+        return chosen;
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("ZMU archive"));
+}
+
+void rememberArchiveFolder(const QString& folder) {
+    settings().setValue(kArchiveFolderKey, folder);
 }
 
 }  // namespace zmu

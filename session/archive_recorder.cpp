@@ -2,6 +2,10 @@
 #include "session/archive_recorder.h"
 
 #include <chrono>
+#include <exception>
+
+#include "codec/cp1251.h"
+#include "session/command_reporter.h"
 
 namespace zmu {
 
@@ -32,6 +36,20 @@ std::int64_t FolderArchiveRecorder::systemUtcNow() {
 
 std::string archiveNotUpdatedLine(const std::string& reason) {
     return "archive not updated: " + reason;
+}
+
+void recordOrWarn(ArchiveRecorder* recorder, const ArchiveEvent& event, CommandReporter& reporter) {
+    if (recorder == nullptr || event.zones.empty()) {
+        return;
+    }
+    std::string reason;
+    try {
+        recorder->record(event);
+        return;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    reporter.appendWarning(cp1251::fromUtf8(archiveNotUpdatedLine(reason)));
 }
 
 }  // namespace zmu

@@ -58,4 +58,9 @@ class FolderArchiveRecorder final : public ArchiveRecorder {
 // The line a command's report gets when its zones could not be recorded (UTF-8).
 std::string archiveNotUpdatedLine(const std::string& reason);
 
+class CommandReporter;
+// Records the event (nothing without a recorder or zones); a failure becomes the one warning line
+// in reporter and is otherwise forgotten: recording never changes what a command does.
+void recordOrWarn(ArchiveRecorder* recorder, const ArchiveEvent& event, CommandReporter& reporter);
+
 }  // namespace zmu

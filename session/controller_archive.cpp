@@ -2,9 +2,7 @@
 // The controller's recording: what each command saw goes to the archive, and a failure to record
 // is one warning line in the command's report.
 #include <cstring>
-#include <exception>
 
-#include "codec/cp1251.h"
 #include "session/cassette_controller.h"
 
 namespace zmu {
@@ -57,17 +55,7 @@ void CassetteController::recordWrittenCassette(const CassetteWrite& write,
 }
 
 void CassetteController::record(ArchiveEvent event, CommandReporter& reporter) {
-    if (recorder_ == nullptr || event.zones.empty()) {
-        return;
-    }
-    std::string reason;
-    try {
-        recorder_->record(event);
-        return;
-    } catch (const std::exception& error) {
-        reason = error.what();
-    }
-    reporter.appendWarning(cp1251::fromUtf8(archiveNotUpdatedLine(reason)));
+    recordOrWarn(recorder_, event, reporter);
 }
 
 }  // namespace zmu

@@ -47,13 +47,13 @@ WindowFixture::WindowFixture(WindowOptions options) {
     environment.rememberLanguage = [this](bool russian) { rememberedLanguages.push_back(russian); };
     environment.demo = options.demo;
     environment.archive = options.archive;
-    window_ = std::make_unique<TForm1>(std::move(environment));
     if (options.archive) {
         recorder_ = std::make_unique<FolderArchiveRecorder>(
             options.archive, RecorderIdentity{"zmu", "TEST-PC", "operator"},
             [next = std::int64_t{1709625600}]() mutable { return next += 60; });
-        window_->controller().setArchiveRecorder(recorder_.get());
+        environment.archiveRecorder = recorder_.get();
     }
+    window_ = std::make_unique<TForm1>(std::move(environment));
     fixtureClocks()[window_.get()] = &appClock;
     if (options.stopLinkTimer) {
         window_->Timer1->stop();

@@ -25,7 +25,7 @@ int runDeviceStatus(const Args& args, Io io) {
     if (!parsed) {
         return exitCode;
     }
-    DeviceReporter reporter(nullptr);
+    DeviceReporter reporter(nullptr, io);
     DeviceConnection device("zmutool device status", io, *parsed);
     exitCode = device.open(io, CassetteNeed::AdapterOnly, reporter);
     if (exitCode == kExitOk) {
@@ -45,7 +45,7 @@ int runDeviceList(const Args& args, Io io) {
     if (!parsed) {
         return exitCode;
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device list", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {

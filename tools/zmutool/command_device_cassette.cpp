@@ -64,7 +64,7 @@ int runDeviceSave(const Args& args, Io io) {
                           "the image goes to a file, which is replaced only once the whole "
                           "cassette was read; standard output ('-') cannot wait for that");
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device save", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {
@@ -152,7 +152,7 @@ int runDeviceRestore(const Args& args, Io io) {
     // The image is read and reviewed by the controller, as for the window, before the question
     // and before the adapter is taken.
     DeviceConnection device("zmutool device restore", io, *parsed);
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     if (!device.hasAdapter()) {
         // says why there is none
         return device.finish(io, device.open(io, CassetteNeed::Cassette, reporter));
@@ -189,7 +189,7 @@ int runDeviceFormat(const Args& args, Io io) {
                           "Format the cassette? Every zone and every name on it is lost.", io)) {
         return kExitUsageOrFile;
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device format", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {

@@ -17,7 +17,7 @@ int runDeviceDiff(const Args& args, Io io) {
         return exitCode;
     }
     const std::string& imagePath = parsed->positional[0];
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device diff", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {

@@ -34,7 +34,7 @@ int runDeviceSelftest(const Args& args, Io io) {
             return kExitUsageOrFile;
         }
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device selftest", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {

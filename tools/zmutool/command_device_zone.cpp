@@ -36,7 +36,7 @@ int runDeviceRead(const Args& args, Io io) {
     if (!outputPath) {
         outputPath = parsed->value("--output");
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device read", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Cassette, reporter);
     if (exitCode != kExitOk) {
@@ -83,7 +83,7 @@ int runDeviceWrite(const Args& args, Io io) {
     if (!text) {
         return kExitUsageOrFile;
     }
-    DeviceReporter reporter(progressStream(*parsed, io));
+    DeviceReporter reporter(progressStream(*parsed, io), io);
     DeviceConnection device("zmutool device write", io, *parsed);
     exitCode = device.open(io, CassetteNeed::Names, reporter);
     if (exitCode != kExitOk) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
 
+#include "session/cassette_controller.h"
 #include "storage/image_lock.h"
 #include "storage/utf8_path.h"
+#include "tools/zmutool/archive_choice.h"
 #include "tools/zmutool/command_support.h"
+#include "tools/zmutool/device_reporter.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
 
@@ -37,9 +40,17 @@ int runNew(const Args& args, Io io) {
             return reportError(io, kExitUsageOrFile, imagePath, whyNot + "; left as it is");
         }
     }
-    return writeOutputFile(imagePath, CassetteImage::formatted().fileBytes(), io)
-               ? kExitOk
-               : kExitUsageOrFile;
+    const CassetteImage formatted = CassetteImage::formatted();
+    if (!writeOutputFile(imagePath, formatted.fileBytes(), io)) {
+        return kExitUsageOrFile;
+    }
+    const std::unique_ptr<ArchiveRecorder> recorder = archiveRecorderFor(io);
+    DeviceReporter warnings(nullptr, io);
+    recordOrWarn(
+        recorder.get(),
+        {archive::Direction::WrittenTo, "new", absolutePath(imagePath), zoneSnapshotsOf(formatted)},
+        warnings);
+    return kExitOk;
 }
 
 }  // namespace zmu::tool

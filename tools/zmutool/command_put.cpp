@@ -10,6 +10,7 @@
 #include "storage/image_file_store.h"
 #include "storage/utf8_path.h"
 #include "storage/zone_name.h"
+#include "tools/zmutool/archive_choice.h"
 #include "tools/zmutool/command_support.h"
 #include "tools/zmutool/device_reporter.h"
 #include "tools/zmutool/exit_codes.h"
@@ -108,7 +109,9 @@ int runPut(const Args& args, Io io) {
     SteadyLinkClock clock;
     CassetteController controller(adapter, clock);
     controller.setZoneWriteReadBack(ReadBack::No);
-    DeviceReporter reporter(nullptr);
+    const std::unique_ptr<ArchiveRecorder> recorder = archiveRecorderFor(io);
+    controller.setArchiveRecorder(recorder.get(), absolutePath(imagePath));
+    DeviceReporter reporter(nullptr, io);
     if (!controller.openAdapter().cassetteReady() ||
         controller.readCatalog(reporter).status != LinkStatus::Ok) {
         throw std::logic_error("an image file's cassette is always ready");

@@ -21,6 +21,8 @@ int runDump(const Args& args, Io io);
 int runDevice(const Args& args, Io io);
 // Exits as diff does: 0 the same, 1 different, 2 trouble.
 int runDiff(const Args& args, Io io);
+// The program archive's commands: "archive log", "archive show ID", ...
+int runArchive(const Args& args, Io io);
 
 // The whole program: args are the words after the program's name; the device commands reach
 // adapter. Tests and main run it alike.

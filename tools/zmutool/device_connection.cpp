@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "link/platform_hid_backend.h"
+#include "tools/zmutool/archive_choice.h"
 #include "tools/zmutool/exit_codes.h"
 #include "tools/zmutool/files.h"
 
@@ -81,6 +82,8 @@ DeviceConnection::DeviceConnection(const std::string& holder, Io io, const Parse
         backend_ = std::make_unique<AdapterLockingBackend>(std::make_unique<LentBackend>(*adapter),
                                                            holder);
         controller_ = std::make_unique<CassetteController>(*backend_, clock_);
+        archiveRecorder_ = archiveRecorderFor(io);
+        controller_->setArchiveRecorder(archiveRecorder_.get());
     }
 }
 

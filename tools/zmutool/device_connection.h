@@ -59,6 +59,7 @@ class DeviceConnection {
     std::unique_ptr<AdapterLockingBackend> backend_;
     bool inUse_ = false;  // the adapter lock is held until the command ends
     SteadyLinkClock clock_;
+    std::unique_ptr<ArchiveRecorder> archiveRecorder_;  // outlives the controller that uses it
     std::unique_ptr<CassetteController> controller_;
     LinkStatus status_ = LinkStatus::NoDevice;
 };

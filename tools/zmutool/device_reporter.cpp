@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "codec/cp1251.h"
+
 namespace zmu::tool {
 
 namespace {
@@ -18,6 +20,18 @@ std::string minutesAndSeconds(long long seconds) {
 
 DeviceReporter::DeviceReporter(std::ostream* bar, Clock clock)
     : bar_(bar), clock_(std::move(clock)) {}
+
+DeviceReporter::DeviceReporter(std::ostream* bar, Io warnings)
+    : bar_(bar), warnings_(warnings), clock_(std::chrono::steady_clock::now) {}
+
+void DeviceReporter::appendWarning(std::string_view line) {
+    if (!warnings_) {
+        appendLine(line);
+        return;
+    }
+    endBar();
+    reportWarning(*warnings_, "", cp1251::toUtf8(line));
+}
 
 DeviceReporter::~DeviceReporter() {
     endBar();

@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "session/command_reporter.h"
+#include "tools/zmutool/io.h"
 
 namespace zmu::tool {
 
@@ -20,6 +22,9 @@ class DeviceReporter final : public zmu::CommandReporter {
 
     // bar is where progress is drawn (standard error on a terminal), nullptr for no progress.
     explicit DeviceReporter(std::ostream* bar, Clock clock = std::chrono::steady_clock::now);
+    // The same with warnings ("archive not updated: ...") said on io's error stream as zmutool's
+    // other warnings are, rather than kept with the lines.
+    DeviceReporter(std::ostream* bar, Io warnings);
     ~DeviceReporter() override;
     DeviceReporter(const DeviceReporter&) = delete;
     DeviceReporter& operator=(const DeviceReporter&) = delete;
@@ -27,6 +32,7 @@ class DeviceReporter final : public zmu::CommandReporter {
     void clearText() override { lines_.clear(); }
     void appendLines(std::vector<std::string> lines) override;
     void progress(int blocksDone, int blocksTotal) override;
+    void appendWarning(std::string_view line) override;
 
     // The lines the window's text area would hold now (Windows-1251).
     const std::vector<std::string>& lines() const { return lines_; }
@@ -41,6 +47,7 @@ class DeviceReporter final : public zmu::CommandReporter {
     std::string barText() const;
 
     std::ostream* bar_;
+    std::optional<Io> warnings_;
     Clock clock_;
     std::vector<std::string> lines_;
     int done_ = 0;

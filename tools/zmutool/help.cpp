@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/zmutool/help.h"
 
+#include "tools/zmutool/archive_help.h"
 #include "tools/zmutool/device_help.h"
 #include "tools/zmutool/exit_codes.h"
 #include "zmu_version.h"
@@ -27,11 +28,19 @@ Commands:
                            zone's program text as a unified diff
   device COMMAND           the window's commands on the cassette in the adapter
                            (see 'zmutool device --help')
+  archive COMMAND          the program archive: log, show, search, diff, export
+                           and import (see 'zmutool archive --help')
 
 A file named "-" is standard input where a file is read and standard output
 where one is written. Every command takes -h (--help), -V (--version) and
 -q (--quiet: no warnings, no list of the files written; errors always show).
 Control characters in names and paths are shown as \xHH.
+
+put, new and the device commands record every zone they read or write in the
+workshop's program archive: --archive DIR before the command names its folder
+(the environment variable ZMU_ARCHIVE does too; empty: none), --no-archive
+records nothing; by default it is "ZMU archive" in the documents folder. A record that cannot be
+made is a warning ("archive not updated: ...") and changes no exit status.
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
 Exit status: 0 success, 1 the data are at fault (text that does not parse, a
@@ -173,6 +182,9 @@ std::string versionLine() {
 std::string_view commandHelp(std::string_view command) {
     if (command.starts_with("device")) {
         return deviceCommandHelp(command);
+    }
+    if (command.starts_with("archive")) {
+        return archiveCommandHelp(command);
     }
     if (command == "list") {
         return kListHelp;

@@ -25,6 +25,8 @@ struct Io {
     std::istream* in = nullptr;            // standard input, for a file named "-"; none when null
     bool quiet = false;                    // -q: no warnings, no list of the files written
     const AdapterSeam* adapter = nullptr;  // for the device commands; none: no adapter
+    // The archive folder the commands record the zones they see in (UTF-8); empty: none.
+    std::string archiveFolder{};
 };
 
 // Writes "zmutool: SUBJECT: message" (or "zmutool: message" without a subject) and returns code.

@@ -8,6 +8,7 @@
 
 #include "link/library_search.h"
 #include "link/platform_hid_backend.h"
+#include "tools/zmutool/archive_choice.h"
 #include "tools/zmutool/commands.h"
 #include "tools/zmutool/emulated_adapter.h"
 
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     errno = 0;
     const zmu::tool::Args args(argv + 1, argv + argc);
-    const zmu::tool::Io io{std::cout, std::cerr, &std::cin};
+    zmu::tool::Io io{std::cout, std::cerr, &std::cin};
+    io.archiveFolder = zmu::tool::defaultArchiveFolder();
     // The platform's adapter, or the emulator for demonstrations; made for a device command only.
     std::unique_ptr<zmu::tool::EmulatedAdapter> emulated;
     std::unique_ptr<zmu::HidBackend> backend;

@@ -15,10 +15,26 @@ int runZmutool(const Args& args, Io io, const AdapterSeam& adapter) {
 }
 
 int runZmutool(const Args& args, Io io) {
-    // Options before the command: -q holds for the command, -h and -V answer at once.
+    // Options before the command: -q and the archive's hold for the command, -h and -V answer
+    // at once.
     std::size_t at = 0;
-    for (; at < args.size() && (args[at] == "-q" || args[at] == "--quiet"); ++at) {
-        io.quiet = true;
+    for (; at < args.size(); ++at) {
+        const std::string& option = args[at];
+        if (option == "-q" || option == "--quiet") {
+            io.quiet = true;
+        } else if (option == "--no-archive") {
+            io.archiveFolder.clear();
+        } else if (option.starts_with("--archive=")) {
+            io.archiveFolder = option.substr(std::string_view("--archive=").size());
+        } else if (option == "--archive") {
+            if (++at == args.size()) {
+                return reportError(io, kExitUsageOrFile, "",
+                                   "--archive needs a folder (see 'zmutool --help')");
+            }
+            io.archiveFolder = args[at];
+        } else {
+            break;
+        }
     }
     if (at == args.size()) {
         return reportError(io, kExitUsageOrFile, "", "no command given (see 'zmutool --help')");
@@ -38,8 +54,9 @@ int runZmutool(const Args& args, Io io) {
     }
     using Command = int (*)(const Args&, Io);
     static const std::map<std::string, Command> commands{
-        {"list", runList}, {"extract", runExtract}, {"check", runCheck},   {"put", runPut},
-        {"new", runNew},   {"dump", runDump},       {"device", runDevice}, {"diff", runDiff},
+        {"list", runList},     {"extract", runExtract}, {"check", runCheck},
+        {"put", runPut},       {"new", runNew},         {"dump", runDump},
+        {"device", runDevice}, {"diff", runDiff},       {"archive", runArchive},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
