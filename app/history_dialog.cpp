@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <utility>
 
 #include "app/command_text.h"
@@ -173,7 +174,7 @@ void HistoryDialog::search(const QString& text) {
                                           : inLanguage("Programs with \"%1\", newest first.",
                                                        "Программы с «%1», новые сверху.")
                                                 .arg(wanted));
-    } catch (const archive::ArchiveError& error) {
+    } catch (const std::exception& error) {  // a folder gone, unreadable, or not an archive
         showVersions({}, inLanguage("The archive cannot be read: %1", "Архив не читается: %1")
                              .arg(QString::fromStdString(error.what())));
     }
@@ -229,7 +230,7 @@ std::vector<ArchivedProgram> HistoryDialog::selectedPrograms() const {
             if (std::optional<ArchivedProgram> program = programOf(shown_.at(shownIndex))) {
                 programs.push_back(std::move(*program));
             }
-        } catch (const archive::ArchiveError&) {
+        } catch (const std::exception&) {
             // Left out as a missing image is; showSelection says why.
         }
     }
