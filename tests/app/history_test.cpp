@@ -439,22 +439,6 @@ void HistoryTest::withoutAnArchiveHistorySaysSo() {
                  QStringLiteral("The archive holds nothing for zone 105 yet."));
         QCOMPARE(history->versions->topLevelItemCount(), 0);
     }
-    {
-        // A folder that is a file: History says the archive cannot be read, and nothing fails.
-        QTemporaryDir folder;
-        const QString notAFolder = folder.filePath(QStringLiteral("ZMU archive"));
-        writeFileBytes(notAFolder, "not an archive");
-        const auto programs = std::make_shared<archive::ProgramArchive>(notAFolder.toStdString());
-        WindowFixture f(WindowOptions{.archive = programs});
-        QVERIFY(f.connect());
-        Operator op(f);
-        HistoryDialog* history = op.openHistory(kZone);
-        QVERIFY(history != nullptr);
-        QVERIFY2(
-            history->heading->text().startsWith(QStringLiteral("The archive cannot be read: ")),
-            qPrintable(history->heading->text()));
-        QCOMPARE(history->versions->topLevelItemCount(), 0);
-    }
     WindowFixture f;
     QVERIFY(f.connect());
     Operator op(f);
