@@ -271,6 +271,7 @@ void TForm1::wireControls() {
     wireCompareCommands();
     wireZoneMenu();
     wireLinkDiagnostics();
+    wireHistoryCommands();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,8 @@ class QTimer;
 
 namespace zmu {
 
+struct ArchivedProgram;
+
 // The cassette image file that the window works on in place of a cassette.
 struct OfflineImage {
     QString path;
@@ -73,6 +75,8 @@ struct WindowEnvironment {
     // opened as the cassette as it was opened, recorded when the window opens.
     ArchiveRecorder* archiveRecorder = nullptr;
     std::optional<CassetteImage> openedImage = std::nullopt;
+    // The program archive History shows; none when the window has no archive folder.
+    std::shared_ptr<archive::ProgramArchive> archive = nullptr;
 };
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the
@@ -115,6 +119,8 @@ class TForm1 : public QWidget, private CommandReporter {
     // And the link's diagnosis (link_diagnostics_commands.cpp).
     QAction* actSaveLinkLog = nullptr;      // "actSaveLinkLog"
     QAction* actAdapterSelfTest = nullptr;  // "actAdapterSelfTest"
+    // And the archive's versions of the selected zone, also on Ctrl+H (history_commands.cpp).
+    QAction* actHistory = nullptr;  // "actHistory"
 
     // Handlers.
     void exitClick();
@@ -267,6 +273,12 @@ class TForm1 : public QWidget, private CommandReporter {
     void saveLinkLogClick();
     void adapterSelfTestClick();
     void showSelfTestReport(const QString& text);
+    // The program archive (history_commands.cpp): the History dialog of the selected zone.
+    void wireHistoryCommands();
+    void addHistory(QMenu& menu);
+    void historyClick();
+    void compareWithCassetteZone(const ArchivedProgram& program);
+    void openArchivedProgram(const ArchivedProgram& program);
 
     // Runs a handler as one command: no second command starts while it runs, the link monitor
     // does not tick, an exception it throws is shown in an error box, and a close asked for
@@ -312,6 +324,7 @@ class TForm1 : public QWidget, private CommandReporter {
     unsigned clickTickets_ = 0;
     QPointer<QWidget> compareResults_;  // the last comparison's zone list, while open
     QPointer<QWidget> selfTestReport_;  // the last self-test's report, while open
+    QPointer<QWidget> history_;         // the History dialog, while open
 };
 
 }  // namespace zmu

@@ -77,6 +77,7 @@ void TForm1::showCompareMenu(const QPoint& position) {
         inWindowLanguage("Verify restore and format", "Проверять восстановление и форматирование"));
     QMenu menu(this);
     addZoneWrite(menu, position);
+    addHistory(menu);
     menu.addAction(actCompareImage);
     menu.addAction(actCompareFile);
     menu.addSeparator();

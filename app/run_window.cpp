@@ -105,11 +105,11 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
              QString::fromStdString(problem));
 }
 
-// The recorder of the window's commands: none when the operator turned recording off; for the
-// demo's emulated cassette a throw-away archive of its own, removed when the program ends, so
-// that History can be tried without touching the workshop's.
-std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(const WindowProgram& program,
-                                                       bool emulated) {
+// The window's archive: none when the operator turned recording off; for the demo's emulated
+// cassette a throw-away archive of its own, removed when the program ends, so that History can be
+// tried without touching the workshop's.
+std::shared_ptr<archive::ProgramArchive> windowArchive(bool emulated,
+                                                       const WindowSettings& settings) {
     QString folder;
     if (emulated) {
         static QTemporaryDir demoArchive;
@@ -117,17 +117,24 @@ std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(const WindowProgram& prog
             return nullptr;
         }
         folder = demoArchive.path();
-    } else if (archiveRecordingOn()) {
-        folder = archiveFolder();
+    } else if (settings.archiveRecording) {
+        folder = settings.archiveFolder;
     }
     if (folder.isEmpty()) {
         return nullptr;
     }
     const QByteArray utf8 = folder.toUtf8();
-    return std::make_unique<FolderArchiveRecorder>(
-        std::make_shared<archive::ProgramArchive>(pathFromUtf8(
-            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())))),
-        identityOfThisProgram(program.name));
+    return std::make_shared<archive::ProgramArchive>(
+        pathFromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+}
+
+// The recorder of the window's commands into the archive, when there is one.
+std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(
+    const WindowProgram& program, const std::shared_ptr<archive::ProgramArchive>& archive) {
+    if (!archive) {
+        return nullptr;
+    }
+    return std::make_unique<FolderArchiveRecorder>(archive, identityOfThisProgram(program.name));
 }
 
 }  // namespace
@@ -214,8 +221,9 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
-        const std::unique_ptr<ArchiveRecorder> recorder =
-            windowArchiveRecorder(program, program.demo && !offline);
+        const std::shared_ptr<archive::ProgramArchive> archive =
+            windowArchive(program.demo && !offline, settings);
+        const std::unique_ptr<ArchiveRecorder> recorder = windowArchiveRecorder(program, archive);
         WindowEnvironment environment{*hid,      dialogs,  clock,
                                       linkClock, settings, saveWindowSettings};
         environment.image = offline;
@@ -223,6 +231,7 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         environment.adapterRefusal = adapterRefusal;
         environment.archiveRecorder = recorder.get();
         environment.openedImage = openedImage;
+        environment.archive = archive;
         TForm1 window(std::move(environment));
         shownWindow = &window;
         keeper = new RecoveryKeeper(window, RecoveryFile::inDataFolder(), clock);

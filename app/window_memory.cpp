@@ -56,6 +56,13 @@ WindowSettings loadWindowSettings() {
     kept.language = settings.value(kLanguageKey).toString() == kRussian ? TextLanguage::Russian
                                                                         : TextLanguage::English;
     kept.readBackWholeCassette = settings.value(kReadBackWholeCassetteKey, false).toBool();
+    kept.archiveRecording = settings.value(kArchiveRecordingKey, true).toBool();
+    kept.archiveFolder = settings.value(kArchiveFolderKey).toString();
+    if (kept.archiveFolder.isEmpty()) {
+        kept.archiveFolder =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath(QStringLiteral("ZMU archive"));
+    }
     return kept;
 }
 
@@ -68,27 +75,8 @@ void saveWindowSettings(const WindowSettings& kept) {
     settings.setValue(kTextPixelSizeKey, kept.textPixelSize);
     settings.setValue(kLanguageKey, kept.language == TextLanguage::Russian ? kRussian : kEnglish);
     settings.setValue(kReadBackWholeCassetteKey, kept.readBackWholeCassette);
-}
-
-bool archiveRecordingOn() {
-    return store().value(kArchiveRecordingKey, true).toBool();
-}
-
-void rememberArchiveRecording(bool on) {
-    store().setValue(kArchiveRecordingKey, on);
-}
-
-QString archiveFolder() {
-    const QString chosen = store().value(kArchiveFolderKey).toString();
-    if (!chosen.isEmpty()) {
-        return chosen;
-    }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .filePath(QStringLiteral("ZMU archive"));
-}
-
-void rememberArchiveFolder(const QString& folder) {
-    store().setValue(kArchiveFolderKey, folder);
+    settings.setValue(kArchiveRecordingKey, kept.archiveRecording);
+    settings.setValue(kArchiveFolderKey, kept.archiveFolder);
 }
 
 }  // namespace zmu

@@ -12,11 +12,4 @@ namespace zmu {
 WindowSettings loadWindowSettings();
 void saveWindowSettings(const WindowSettings& settings);
 
-// Whether the commands record what they read and write in the program archive; true at first.
-bool archiveRecordingOn();
-void rememberArchiveRecording(bool on);
-// The program archive's folder as chosen; at first "ZMU archive" in the user's documents folder.
-QString archiveFolder();
-void rememberArchiveFolder(const QString& folder);
-
 }  // namespace zmu

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps between runs: where each kind of file was last opened or saved, the text
-// area's zoom, the language and the read-back choice of the whole-cassette writes.
+// area's zoom, the language, the read-back choice of the whole-cassette writes and the archive.
 #pragma once
 
 #include <QString>
@@ -28,6 +28,10 @@ struct WindowSettings {
     TextLanguage language = TextLanguage::English;
     // Whether a restore and a format read the whole cassette back.
     bool readBackWholeCassette = false;
+    // Whether the commands record what they read and write in the program archive, and its folder
+    // (at first "ZMU archive" in the user's documents folder).
+    bool archiveRecording = true;
+    QString archiveFolder;
 
     RememberedFile& files(FileKind kind) {
         return kind == FileKind::CassetteImage ? cassetteImage : programText;

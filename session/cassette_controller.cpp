@@ -107,9 +107,10 @@ void CassetteController::selectZone(int zone) {
 // --- Rules ---------------------------------------------------------------------------------------
 
 std::string CassetteController::offeredZoneName(int zone) const {
-    const std::string offered = chosenFile_.empty()
-                                    ? cp1251::toUtf8(names_[static_cast<std::size_t>(zone)])
-                                    : zoneNameFromFileName(chosenFile_);
+    const std::string offered = !chosenFile_.empty() ? zoneNameFromFileName(chosenFile_)
+                                : !archivedName_.empty()
+                                    ? cp1251::toUtf8(archivedName_)
+                                    : cp1251::toUtf8(names_[static_cast<std::size_t>(zone)]);
     return zoneNameProblem(offered).empty() ? offered : std::string();
 }
 
@@ -276,14 +277,36 @@ LinkStatus CassetteController::readZone(DecodeView view, CommandReporter& report
     if (status == LinkStatus::Ok) {
         // The text is the zone's program now, not the file's: a write offers the zone's name.
         chosenFile_.clear();
-        ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "zone read");
-        archive::ZoneSnapshot zone{
-            currentZone_, namesKnown_ ? names_.at(static_cast<std::size_t>(currentZone_)) : "", {}};
-        std::memcpy(zone.image.data(), session_.buffers().transferBytes(), zone.image.size());
-        event.zones.push_back(std::move(zone));
-        record(std::move(event), reporter);
+        archivedName_.clear();
+        recordZoneRead(currentZone_, "zone read", reporter);
     }
     return status;
+}
+
+void CassetteController::takeArchivedProgram(const std::string& name) {
+    chosenFile_.clear();
+    archivedName_ = name;
+}
+
+LinkStatus CassetteController::readZoneToCompare(int zone, DecodeView view,
+                                                 CommandReporter& reporter) {
+    const Running running(running_);
+    const AdapterInUse adapter(*this);
+    const LinkStatus status = session_.readZone(zone, view, reporter);
+    if (status == LinkStatus::Ok) {
+        recordZoneRead(zone, "compare", reporter);
+    }
+    return status;
+}
+
+void CassetteController::recordZoneRead(int zone, const char* operation,
+                                        CommandReporter& reporter) {
+    ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, operation);
+    archive::ZoneSnapshot snapshot{
+        zone, namesKnown_ ? names_.at(static_cast<std::size_t>(zone)) : "", {}};
+    std::memcpy(snapshot.image.data(), session_.buffers().transferBytes(), snapshot.image.size());
+    event.zones.push_back(std::move(snapshot));
+    record(std::move(event), reporter);
 }
 
 ZoneWritePlan CassetteController::planZoneWrite(int zone,
@@ -402,6 +425,7 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
     names_.at(index) = cp1251::fromUtf8(name);
     // The next write offers the zone's own name unless a file is chosen again.
     chosenFile_.clear();
+    archivedName_.clear();
     const LinkStatus status = session_.finishZoneWrite(names_, reporter);
     // The zone holds what was written whether or not its name reached the catalog.
     ArchiveEvent event = cassetteEvent(archive::Direction::WrittenTo, "zone write");
@@ -419,6 +443,7 @@ LinkStatus CassetteController::commitZoneName(int zone, const std::string& name,
 TextLoad CassetteController::loadProgramFile(const std::string& path, CommandReporter& reporter) {
     const Running running(running_);
     chosenFile_ = path;
+    archivedName_.clear();
     return session_.loadProgramFile(path, reporter);
 }
 
@@ -450,6 +475,7 @@ std::optional<CassetteSave> CassetteController::saveCassette(const std::string& 
 RestorePlan CassetteController::planRestore(const std::string& path) {
     const Running running(running_);
     chosenFile_ = path;
+    archivedName_.clear();
     RestorePlan plan;
     plan.read = CassetteSession::readCassetteImage(path);
     if (plan.read.image) {

@@ -102,6 +102,9 @@ class CassetteController {
     // The text file chosen last (a program file loaded or an image restored); a zone write offers
     // its name and forgets it.
     const std::string& chosenFile() const { return chosenFile_; }
+    // The text now holds a program the archive kept under name (Windows-1251): a zone write offers
+    // that name, as it would a chosen file's, until the text comes from elsewhere.
+    void takeArchivedProgram(const std::string& name);
     // What each zone holds, when the whole cassette was read or written since it was inserted
     // (kept up to date by the zone writes); nullopt when not known.
     const std::optional<ZoneStates>& zoneStates() const { return zoneStates_; }
@@ -160,6 +163,9 @@ class CassetteController {
     // Stops at the first zone that cannot be read: its status, the zone in failedZone.
     LinkStatus readZoneStates(CommandReporter& reporter, int& failedZone);
     LinkStatus readZone(DecodeView view, CommandReporter& reporter);
+    // The same for any zone, to compare it with another text: the current zone and the file the
+    // next write is named after stay as they are. Recorded as a compare.
+    LinkStatus readZoneToCompare(int zone, DecodeView view, CommandReporter& reporter);
     // --- The zone write, step by step (session/zone_write_plan.h) ------------------------------
     // On the worker, nothing written: the report lines refused, the status request, the names
     // read when they are not known, the parse (its marks, and "%SAVE is not possible!!!" when it
@@ -232,6 +238,8 @@ class CassetteController {
     // Hands the zones to the recorder; a failure becomes the report's warning line.
     void record(ArchiveEvent event, CommandReporter& reporter);
     ArchiveEvent cassetteEvent(archive::Direction direction, const char* operation) const;
+    // The zone a read just left in the transfer buffer, as read from the cassette.
+    void recordZoneRead(int zone, const char* operation, CommandReporter& reporter);
     // Every zone of a restore or a format once all of them reached the cassette.
     void recordWrittenCassette(const CassetteWrite& write, const CassetteImage& image,
                                const char* operation, CommandReporter& reporter);
@@ -246,6 +254,7 @@ class CassetteController {
     bool namesKnown_ = true;
     int currentZone_ = 0;
     std::string chosenFile_;
+    std::string archivedName_;
     std::optional<ZoneStates> zoneStates_;
     ReadBack zoneWriteReadBack_ = ReadBack::Verify;
     ReadBack wholeCassetteReadBack_ = ReadBack::No;

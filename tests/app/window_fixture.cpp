@@ -46,6 +46,13 @@ WindowFixture::WindowFixture(WindowOptions options) {
         options.startInRussian ? TextLanguage::Russian : TextLanguage::English;
     environment.keepSettings = [this](const WindowSettings& kept) { keptSettings.push_back(kept); };
     environment.demo = options.demo;
+    environment.archive = options.archive;
+    if (options.archive) {
+        recorder_ = std::make_unique<FolderArchiveRecorder>(
+            options.archive, RecorderIdentity{"zmu", "TEST-PC", "operator"},
+            [next = std::int64_t{1709625600}]() mutable { return next += 60; });
+        environment.archiveRecorder = recorder_.get();
+    }
     window_ = std::make_unique<TForm1>(std::move(environment));
     fixtureClocks()[window_.get()] = &appClock;
     if (options.stopLinkTimer) {

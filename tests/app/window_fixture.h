@@ -17,6 +17,7 @@
 #include "app/Uglob.h"
 #include "app/app_clock.h"
 #include "link/adapter_emulator.h"
+#include "session/archive_recorder.h"
 #include "storage/catalog.h"
 #include "tests/app/generous_waits.h"
 #include "tests/app/scripted_dialogs.h"
@@ -52,6 +53,9 @@ struct WindowOptions {
     bool stopLinkTimer = true;    // ticks come from tick() only
     bool startInRussian = false;  // the language kept from the last run
     bool demo = false;            // the window as zmu-demo shows it
+    // The program archive the window records into and History shows; none when nullptr. Records
+    // are a minute apart, from 2024-03-05 08:00 UTC on.
+    std::shared_ptr<archive::ProgramArchive> archive = nullptr;
 };
 
 class WindowFixture {
@@ -91,6 +95,7 @@ class WindowFixture {
 
   private:
     QTemporaryDir programDir_;
+    std::unique_ptr<ArchiveRecorder> recorder_;
     std::unique_ptr<TForm1> window_;
 };
 

@@ -219,6 +219,12 @@ TEST(ControllerZoneWrite, OffersTheNameOfWhatTheTextCameFromLast) {
         // Another row chosen after the load: the text is still the file's.
         {"FileLoadedThenOtherZone", {"load БРАК.TXT"}, 2, "БРАК"},
         {"NothingChosen", {}, 2, "ФЛАНЕЦ 3"},
+        // A version opened from the archive offers the name it was kept under.
+        {"ArchivedVersionThenWritten", {"archive ВАЛ 5"}, 2, "ВАЛ 5"},
+        {"FileLoadedThenArchivedVersion", {"load БРАК.TXT", "archive ВАЛ 5"}, 11, "ВАЛ 5"},
+        {"ArchivedVersionThenFileLoaded", {"archive ВАЛ 5", "load БРАК.TXT"}, 2, "БРАК"},
+        {"ArchivedVersionThenZoneRead", {"archive ВАЛ 5", "read 11"}, 11, "ВАЛ12"},
+        {"ArchivedVersionWithoutName", {"archive "}, 2, "ФЛАНЕЦ 3"},
     };
     for (const OfferHistory& h : histories) {
         SCOPED_TRACE(h.name);
@@ -229,7 +235,9 @@ TEST(ControllerZoneWrite, OffersTheNameOfWhatTheTextCameFromLast) {
         readNames(rig, names);
         for (const std::string& step : h.steps) {
             const std::string argument = step.substr(step.rfind(' ') + 1);
-            if (step.starts_with("load ") || step.starts_with("restore ")) {
+            if (step.starts_with("archive ")) {
+                rig.controller.takeArchivedProgram(cp1251::fromUtf8(step.substr(8)));
+            } else if (step.starts_with("load ") || step.starts_with("restore ")) {
                 const std::string path = rig.folder.file(argument);
                 if (step.starts_with("load ")) {
                     writeFile(path, "X1\r\n");
