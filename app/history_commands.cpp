@@ -145,8 +145,7 @@ void TForm1::openArchivedProgram(const ArchivedProgram& program) {
     mtextTag = 0;
     setMemoText(joinTextLines(program.lines));
     controller_.takeArchivedProgram(program.version.name);
-    // Written nowhere yet: leaving it asks first, as for text the operator typed.
-    unsavedEdits_ = true;
+    textArea_->markUnsaved();
     activateWindow();
     mtext->setFocus();
 }

@@ -29,6 +29,9 @@ class TextArea {
     bool hasUnsavedEdits() const { return unsavedEdits_; }
     // What the text area holds is in a zone or a file now.
     void markSaved() { setUnsavedEdits(false); }
+    // What the program put there is in no zone or file yet (a program brought back from the
+    // archive): leaving it asks first, as for text the operator typed.
+    void markUnsaved() { setUnsavedEdits(true); }
 
   private:
     void setUnsavedEdits(bool unsaved);

@@ -92,9 +92,11 @@ struct WindowRun {
 
     WindowRun() {
         prepareAdapter(adapter);
+        WindowSettings settings;
+        settings.programText.folder = QDir::tempPath();
+        settings.cassetteImage.folder = QDir::tempPath();
         window = std::make_unique<TForm1>(
-            WindowEnvironment{adapter, dialogs, date, linkClock,
-                              WindowSettings{{QDir::tempPath(), {}}, {QDir::tempPath(), {}}}});
+            WindowEnvironment{adapter, dialogs, date, linkClock, settings});
         window->Timer1->stop();
         window->show();
         if (window->controller().session().link().FindDevice() != LinkStatus::Ok) {
