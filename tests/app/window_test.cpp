@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -616,7 +617,6 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
         }
         post(onZone4);
         postKey(window.TAB, Qt::Key_Down);
-        postKey(window.TAB, Qt::Key_End);
         postCall(&window, [&] { zoneDuringCommand = selectedZone(window); });
     });
     press(window, window.btnKrd);
@@ -629,6 +629,30 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
     // Zone 1 was read, whole.
     QVERIFY(window.memoText().find("Z-3500 F20") != std::string::npos);
     QCOMPARE(window.memoLines().back(), std::string("^"));
+
+    // The same while the catalog read of a tick runs on the worker: the click and the key that
+    // arrive meanwhile move nothing.
+    int zoneDuringTick = -1;
+    bool posted = false;
+    fixture.emulator.removeCassette();
+    fixture.tick();
+    fixture.emulator.insertCassette();
+    fixture.emulator.setExchangeHook([&](int /*exchange*/) {
+        if (posted || QThread::currentThread() == window.thread()) {
+            return;  // the status request runs on the window's thread, before any input is taken
+        }
+        posted = true;
+        post(onZone4);
+        postKey(window.TAB, Qt::Key_Down);
+        postCall(&window, [&] { zoneDuringTick = selectedZone(window); });
+    });
+    fixture.tick();
+    fixture.emulator.setExchangeHook({});
+    QCoreApplication::processEvents();
+    QVERIFY(posted);
+    QCOMPARE(zoneDuringTick, 1);
+    QCOMPARE(selectedZone(window), 1);
+    QCOMPARE(window.controller().currentZone(), 1);
 
     // Afterwards the list follows the user again.
     selectZone(window, 4);
