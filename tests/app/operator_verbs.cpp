@@ -47,10 +47,10 @@ int selectedZone(const TForm1& window) {
 
 Click clickOnZone(TForm1& window, int zone, int column) {
     QTableWidget* list = window.zoneList().table();
-    QTableWidgetItem* item = list->item(rowOfZone(zone), column);
+    QTableWidgetItem* item = cell(window, zone, column);
     list->scrollToItem(item);
-    return {list->viewport(), list->visualItemRect(item).center(),
-            list->viewport()->mapToGlobal(list->visualItemRect(item).center())};
+    const QPoint local = list->visualItemRect(item).center();
+    return {list->viewport(), local, list->viewport()->mapToGlobal(local)};
 }
 
 void selectZone(TForm1& window, int zone) {
