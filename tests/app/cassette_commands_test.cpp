@@ -2,6 +2,7 @@
 // Saving the whole cassette to an image file, formatting it and restoring it, as the operator does,
 // with the cassette's blocks checked in the emulator.
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -168,11 +169,7 @@ void CassetteCommandsTest::saveFormatRestoreGivesBackEveryByte() {
 
     // The next zone write offers the image's name.
     QCOMPARE(w.OpenD.fileName, image);
-    clickRow(w, 2);
-    w.setMemoText("X100\r\n");
-    f.dialogs.cancelInput();
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, 1, "X100\r\n", {Answer::cancelName()});
     QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("2024_03_05"));
 }
 

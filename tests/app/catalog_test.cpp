@@ -76,8 +76,7 @@ void CatalogTest::markupInANameIsShownAsTyped() {
     QCOMPARE(nameOf(window, 0), markup);
 
     // The list's hint, as the tooltip shows it.
-    window.TAB->setCurrentCell(1, 0);
-    window.TABClick();
+    selectZone(window, 0);
     const QString tooltip = window.TAB->toolTip();
     QVERIFY(!tooltip.isEmpty());
     QTextDocument shownTip;

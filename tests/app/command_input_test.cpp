@@ -20,6 +20,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -82,8 +83,8 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     TForm1& w = f.window();
     const std::vector<std::uint8_t> zone102 = zoneBytes(f.emulator, 1);
     const std::vector<std::uint8_t> catalog = catalogBytes(f.emulator);
-    const QString name102 = f.shownName(2);
-    const Click onRow102 = clickOnRow(w.TAB, 2);
+    const QString name102 = nameOf(f.window(), 1);
+    const Click onZone102 = clickOnZone(w, 1);
     const Click onWrite = clickOn(w.btnKwr);
     QTemporaryDir dir;
     const QString backup = dir.filePath(QStringLiteral("backup.zmu"));
@@ -93,7 +94,7 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     f.emulator.setExchangeHook([&](int exchange) {
         if (exchange == 3000 && !posted) {
             posted = true;
-            post(onRow102);
+            post(onZone102);
             post(onWrite);
         }
     });
@@ -109,8 +110,8 @@ void CommandInputTest::clicksDuringASaveAreDroppedNotReplayed() {
     QVERIFY(f.dialogs.messages().empty());
     QVERIFY(zoneBytes(f.emulator, 1) == zone102);
     QVERIFY(catalogBytes(f.emulator) == catalog);
-    QCOMPARE(f.shownName(2), name102);
-    QCOMPARE(w.selectedRow(), 1);
+    QCOMPARE(nameOf(f.window(), 1), name102);
+    QCOMPARE(selectedZone(w), 0);
     const std::vector<std::string> lines = w.memoLines();
     QCOMPARE(lines.size(), std::size_t{83});
     QCOMPARE(lines.front(), std::string("Save all ZMU to File"));
@@ -271,7 +272,7 @@ void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
     ControlsSeen whileAsked;
     f.dialogs.onQuestion = [&] {
         whileAsked = seeControls(w);
-        post(clickOnRow(w.TAB, 5));
+        post(clickOnZone(w, 4));
         post(clickOn(w.btnKrd));
         post(clickOn(w.btnKwr));
     };
@@ -289,8 +290,8 @@ void CommandInputTest::inputWhileTheNameIsAskedIsDroppedNotReplayed() {
     QVERIFY(whileAsked.textReadOnly);
     QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
     QVERIFY(f.dialogs.messages().empty());
-    QCOMPARE(w.selectedRow(), 1);
-    QCOMPARE(f.shownName(1), QStringLiteral("NEW"));
+    QCOMPARE(selectedZone(w), 0);
+    QCOMPARE(nameOf(f.window(), 0), QStringLiteral("NEW"));
     QCOMPARE(readCatalogFromCassette(f.emulator)[0], std::string("NEW"));
     QVERIFY(zoneBytes(f.emulator, 4) == zone105);
     // The text is what the write left, not a zone read.

@@ -14,6 +14,7 @@
 #include "session/demo_cassette.h"
 #include "storage/file_io.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/window_fixture.h"
 
 // Arms a fault of the emulated adapter for one row of a table.
@@ -81,7 +82,7 @@ void LinkDiagnosticsTest::failureShowsTheSystemsReasonInTheBoxDetails() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
+    selectZone(w, 2);
     if (write) {
         w.setMemoText(joinTextLines(samplePrograms().front().lines));
     }

@@ -139,15 +139,15 @@ void MonitorTest::catalogReadTakesTheSelectedRowAsCurrentZone() {
     WindowFixture fixture;
     TForm1& window = fixture.window();
     QVERIFY(fixture.connect());
-    window.TAB->setCurrentCell(30, 0);
+    selectZone(window, 29);
 
     fixture.emulator.removeCassette();
     fixture.tick();
     fixture.emulator.insertCassette();
     fixture.tick();
-    QCOMPARE(window.selectedRow(), 30);
+    QCOMPARE(selectedZone(window), 29);
     QCOMPARE(window.controller().currentZone(), 29);
-    // The zone read is the selected one: row 30 is zone 29, blocks 725 to 740.
+    // The zone read is the selected one: zone 29, blocks 725 to 740.
     fixture.emulator.clearLog();
     window.btnKrd->click();
     waitUntilIdle(window);

@@ -23,6 +23,7 @@
 #include "storage/image_file_store.h"
 #include "storage/text_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 #include "tools/zmutool/commands.h"
@@ -103,7 +104,6 @@ class OfflineWindow {
     }
     QColor usbColour() const { return window_->usbOn->palette().color(QPalette::Window); }
     QColor zmuColour() const { return window_->zmuOn->palette().color(QPalette::Window); }
-    QString shownName(int row) const { return window_->zoneList().shownName(zoneOfRow(row)); }
     // Shows the window and brings the link up, as the first ticks of the timer do.
     void open() {
         window_->show();
@@ -157,10 +157,10 @@ void OfflineWindowTest::titleNamesTheImageAndTheListShowsItsNames() {
 
     QCOMPARE(f.usbColour(), kGreen);
     QCOMPARE(f.zmuColour(), kGreen);
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
-    for (int row = 1; row <= kZoneCount; ++row) {
-        if (row != 2) {
-            QCOMPARE(f.shownName(row), QString());
+    QCOMPARE(nameOf(f.window(), 1), QStringLiteral("ВТУЛКА 40"));
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        if (zone != 1) {
+            QCOMPARE(nameOf(f.window(), zone), QString());
         }
     }
     QVERIFY(f.dialogs.messages().empty());
@@ -173,7 +173,7 @@ void OfflineWindowTest::zoneReadShowsTheTextZmutoolExtracts() {
     TForm1& w = f.window();
     f.open();
 
-    clickAndWait(w, clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOnZone(w, 1));
     QCOMPARE(w.controller().currentZone(), 1);
     clickAndWait(w, clickOn(w.btnKrd));
 
@@ -192,12 +192,12 @@ void OfflineWindowTest::writtenZoneAndNameAreInTheFileAtOnce() {
     TForm1& w = f.window();
     f.open();
 
-    clickAndWait(w, clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOnZone(w, 1));
     clickAndWait(w, clickOn(w.btnKrd));
     const std::vector<std::string> program = w.memoLines();
     QVERIFY(program.size() > 5);
 
-    clickAndWait(w, clickOnRow(w.TAB, 5));
+    clickAndWait(w, clickOnZone(w, 4));
     w.setMemoText(joinTextLines(program));
     f.dialogs.answerInput(QStringLiteral("ВАЛ 12"));
     clickAndWait(w, clickOn(w.btnKwr));
@@ -212,7 +212,7 @@ void OfflineWindowTest::writtenZoneAndNameAreInTheFileAtOnce() {
     const ToolRun extract = zmutool({"extract", image.toStdString(), "105"});
     QCOMPARE(extract.exitCode, 0);
     QCOMPARE(lines(extract.out, "\r\n"), program);
-    QCOMPARE(f.shownName(5), QStringLiteral("ВАЛ 12"));
+    QCOMPARE(nameOf(f.window(), 4), QStringLiteral("ВАЛ 12"));
 }
 
 void OfflineWindowTest::readOnlyImageDisablesEveryChange_data() {
@@ -235,10 +235,10 @@ void OfflineWindowTest::readOnlyImageDisablesEveryChange() {
     QVERIFY(w.windowTitle().contains(QStringLiteral("(read-only)")));
     f.open();
     QCOMPARE(f.zmuColour(), kGreen);
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
+    QCOMPARE(nameOf(f.window(), 1), QStringLiteral("ВТУЛКА 40"));
 
     // Reading still works on a read-only image.
-    clickAndWait(w, clickOnRow(w.TAB, 2));
+    clickAndWait(w, clickOnZone(w, 1));
     clickAndWait(w, clickOn(w.btnKrd));
     QTRY_VERIFY(w.memoLines().size() > 5);
     const std::vector<std::string> text = w.memoLines();
@@ -261,7 +261,7 @@ void OfflineWindowTest::readOnlyImageDisablesEveryChange() {
     QVERIFY(f.dialogs.openCalls().empty());
     QCOMPARE(w.memoLines(), text);
     QVERIFY(readFileBytes(image) == before);
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
+    QCOMPARE(nameOf(f.window(), 1), QStringLiteral("ВТУЛКА 40"));
     QVERIFY(::chmod(QFile::encodeName(image).constData(), 0644) == 0);
 }
 
@@ -283,7 +283,7 @@ void OfflineWindowTest::saveAllOntoTheOpenImageIsRefused() {
     QVERIFY2(message.contains(QStringLiteral("is open in zmu")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Nothing was saved")), qPrintable(message));
     QVERIFY(readFileBytes(image) == before);
-    QCOMPARE(f.shownName(2), QStringLiteral("ВТУЛКА 40"));
+    QCOMPARE(nameOf(f.window(), 1), QStringLiteral("ВТУЛКА 40"));
 }
 
 }  // namespace zmu::test

@@ -13,6 +13,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -66,7 +67,7 @@ void OperatorComfortTest::charactersTheCassetteLacksAreListedInAFittingBox() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
+    selectZone(w, 2);
     QString pasted = QStringLiteral("N1 X100\n");
     QStringList list;
     for (char16_t c = 0x4E00; c < 0x4E00 + lacking; ++c) {
@@ -175,7 +176,7 @@ void OperatorComfortTest::nameBoxCountsTheBytesTheCatalogKeeps() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
+    selectZone(w, 2);
     w.mtext->setPlainText(QStringLiteral("N1 X100\n"));
     const QString longName = QStringLiteral("ВАЛ ШЕСТЕРНИ ВТОРОЙ ОПЕРАЦИИ №1234");
     f.dialogs.clearRecords();

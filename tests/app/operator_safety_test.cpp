@@ -22,6 +22,7 @@
 #include "storage/image_file.h"
 #include "storage/text_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/window_fixture.h"
 
 namespace zmu::test {
@@ -31,7 +32,7 @@ namespace {
 void typeEdits(TForm1& w) {
     w.mtext->setFocus();
     w.mtext->moveCursor(QTextCursor::End);
-    QTest::keyClicks(w.mtext, QStringLiteral("N777 X1"));
+    typeText(w, QStringLiteral("N777 X1"));
 }
 
 const QString kDiscardQuestion = QStringLiteral(
@@ -102,7 +103,7 @@ void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion() {
     TForm1& w = f.window();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    clickRow(w, 2);
+    selectZone(w, 1);
     typeEdits(w);
     QVERIFY(w.hasUnsavedEdits());
     const std::string text = w.memoText();
@@ -111,10 +112,10 @@ void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion() {
     f.dialogs.answerYesNo(false);
     switch (action) {
         case 0:
-            clickRow(w, 5);
+            selectZone(w, 4);
             break;
         case 1:
-            clickRow(w, 2);
+            selectZone(w, 1);
             break;
         case 2:
             w.TAB->setFocus();
@@ -149,7 +150,7 @@ void OperatorSafetyTest::editsAreNotDiscardedWithoutAQuestion() {
     QCOMPARE(f.dialogs.questions()[0].text, kDiscardQuestion);
     QCOMPARE(w.memoText(), text);
     QVERIFY(w.hasUnsavedEdits());
-    QCOMPARE(w.selectedRow(), 2);
+    QCOMPARE(selectedZone(w), 1);
     QCOMPARE(w.controller().currentZone(), 1);
     QCOMPARE(f.emulator.exchangeCount(), 0);
     QVERIFY(w.isVisible());
@@ -163,13 +164,13 @@ void OperatorSafetyTest::agreeingToDiscardGoesOn() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     typeEdits(w);
     f.dialogs.answerYesNo(true);
-    clickRow(w, 5);
+    selectZone(w, 4);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});  // asked once on the way
     QCOMPARE(w.controller().currentZone(), 4);
     QVERIFY(w.memoText().empty());
     QVERIFY(!w.hasUnsavedEdits());
     // Nothing typed since: nothing asked.
-    clickRow(w, 6);
+    selectZone(w, 5);
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
 }
 
@@ -193,7 +194,7 @@ void OperatorSafetyTest::writtenTextIsNoLongerUnsaved() {
     w.btnKsave->click();
     waitUntilIdle(w);
     QVERIFY(!w.hasUnsavedEdits());
-    clickRow(w, 3);
+    selectZone(w, 2);
     QVERIFY(f.dialogs.questions().empty());
 }
 

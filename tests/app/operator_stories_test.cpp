@@ -133,7 +133,7 @@ void OperatorStoriesTest::offeredTextFileNameStaysInTheDialogsFolder() {
     writeCatalogToCassette(f.emulator, names);
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    clickRow(w, 2);
+    selectZone(w, 1);
     w.setMemoText(joinTextLines(aProgram()));
     f.dialogs.cancelSave();
     w.btnKsave->click();
@@ -155,15 +155,15 @@ void OperatorStoriesTest::doubleClickWithUnsavedEditsReadsTheZoneAfterYes() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.mtext->setFocus();
-    QTest::keyClicks(w.mtext, QStringLiteral("N77 X1"));
+    typeText(w, QStringLiteral("N77 X1"));
     QVERIFY(w.hasUnsavedEdits());
 
     QWidget* list = w.TAB->viewport();
-    const Click onRow = clickOnRow(w.TAB, 2);
+    const Click onZone = clickOnZone(w, 1);
     const auto postMouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(
-            list, new QMouseEvent(type, QPointF(onRow.local), QPointF(onRow.global), Qt::LeftButton,
-                                  buttons, Qt::NoModifier));
+            list, new QMouseEvent(type, QPointF(onZone.local), QPointF(onZone.global),
+                                  Qt::LeftButton, buttons, Qt::NoModifier));
     };
     postMouse(QEvent::MouseButtonPress, Qt::LeftButton);
     postMouse(QEvent::MouseButtonRelease, Qt::NoButton);
@@ -177,7 +177,7 @@ void OperatorStoriesTest::doubleClickWithUnsavedEditsReadsTheZoneAfterYes() {
 
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     QCOMPARE(w.controller().currentZone(), 1);
-    QCOMPARE(w.selectedRow(), 2);
+    QCOMPARE(selectedZone(w), 1);
     QVERIFY2(w.memoLines().size() > 3, w.memoText().c_str());
     QVERIFY(!w.hasUnsavedEdits());
     QVERIFY(w.memoText().find("N77 X1") == std::string::npos);
@@ -260,11 +260,7 @@ void OperatorStoriesTest::demoSaysWhatItIsAndAsksBeforeLosingWhatWasWritten() {
     w.btnLang->click();
 
     // A zone written: closing asks, No keeps the window.
-    clickRow(w, 3);
-    w.setMemoText(joinTextLines(aProgram()));
-    f.dialogs.answerInput(QStringLiteral("ВАЛ"));
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, 2, joinTextLines(aProgram()), {Answer::name(QStringLiteral("ВАЛ"))});
     f.dialogs.clearRecords();
     f.dialogs.answerYesNo(false);
     w.exit->click();
@@ -282,79 +278,71 @@ void OperatorStoriesTest::demoSaysWhatItIsAndAsksBeforeLosingWhatWasWritten() {
 }
 
 void OperatorStoriesTest::overwritingANamedProgramOrErasingAZoneAsksFirst_data() {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("zone");
     QTest::addColumn<bool>("emptyText");
     QTest::addColumn<QString>("question");
     QTest::newRow("named program")
-        << 2 << false << QStringLiteral("Zone 102 holds the program \"ВТУЛКА 40\". Write over it?");
+        << 1 << false << QStringLiteral("Zone 102 holds the program \"ВТУЛКА 40\". Write over it?");
     QTest::newRow("empty text, named")
-        << 2 << true
+        << 1 << true
         << QStringLiteral(
                "The text is empty: writing it erases zone 102 and its program "
                "\"ВТУЛКА 40\". Erase the zone?");
     QTest::newRow("empty text, unnamed")
-        << 9 << true
+        << 8 << true
         << QStringLiteral("The text is empty: writing it erases zone 109. Erase the zone?");
 }
 
 // Answered No (the default), the zone, its name and the catalog stay as they were; Yes goes on.
 void OperatorStoriesTest::overwritingANamedProgramOrErasingAZoneAsksFirst() {
-    QFETCH(int, row);
+    QFETCH(int, zone);
     QFETCH(bool, emptyText);
     QFETCH(QString, question);
     WindowFixture f;
     loadDemoCassette(f.emulator);
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    const int zone = zoneOfRow(row);
-    clickRow(w, row);
     const std::string text = emptyText ? std::string() : joinTextLines(samplePrograms()[2].lines);
     const std::vector<std::uint8_t> zoneBefore = zoneBytes(f.emulator, zone);
     const ZoneNames namesBefore = readCatalogFromCassette(f.emulator);
 
-    w.setMemoText(text);
-    f.dialogs.answerYesNo(false);
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, zone, text, {Answer::no()});
     QCOMPARE(f.dialogs.questions().size(), std::size_t{1});
     QCOMPARE(f.dialogs.questions()[0].text, question);
     QVERIFY(f.dialogs.inputs().empty());
     QVERIFY(zoneBytes(f.emulator, zone) == zoneBefore);
     QCOMPARE(readCatalogFromCassette(f.emulator), namesBefore);
-    QCOMPARE(f.shownName(row), shown(namesBefore[static_cast<std::size_t>(zone)]));
+    QCOMPARE(nameOf(w, zone), shown(namesBefore[static_cast<std::size_t>(zone)]));
     QCOMPARE(w.memoText(), text);
 
-    f.dialogs.answerYesNo(true);
-    f.dialogs.answerInput(QStringLiteral("NEW"));
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, zone, text, {Answer::yes(), Answer::name(QStringLiteral("NEW"))});
     QVERIFY(zoneBytes(f.emulator, zone) != zoneBefore);
     QCOMPARE(readCatalogFromCassette(f.emulator)[static_cast<std::size_t>(zone)],
              std::string("NEW"));
 }
 
 void OperatorStoriesTest::namePromptHasALabelAndCancelNeverLeavesAProgramUnnamed_data() {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("zone");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("named zone keeps its name") << 2 << QStringLiteral("ВТУЛКА 40");
-    QTest::newRow("unnamed zone gets a made name") << 9 << QStringLiteral("109 2024-03-05");
+    QTest::newRow("named zone keeps its name") << 1 << QStringLiteral("ВТУЛКА 40");
+    QTest::newRow("unnamed zone gets a made name") << 8 << QStringLiteral("109 2024-03-05");
 }
 
 void OperatorStoriesTest::namePromptHasALabelAndCancelNeverLeavesAProgramUnnamed() {
-    QFETCH(int, row);
+    QFETCH(int, zone);
     QFETCH(QString, kept);
     WindowFixture f;
     loadDemoCassette(f.emulator);
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    clickRow(w, row);
+    selectZone(w, zone);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("OTHER.TXT"));
     writeFileBytes(file, joinTextLines(samplePrograms()[2].lines));
     f.dialogs.answerOpen(file);
     w.btnKload->click();
     waitUntilIdle(w);
-    if (row == 2) {
+    if (zone == 1) {
         f.dialogs.answerYesNo(true);  // over the named program
     }
     f.dialogs.cancelInput();
@@ -362,12 +350,10 @@ void OperatorStoriesTest::namePromptHasALabelAndCancelNeverLeavesAProgramUnnamed
     waitUntilIdle(w);
     QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
     QCOMPARE(f.dialogs.inputs()[0].preset, QStringLiteral("OTHER"));
-    QCOMPARE(
-        f.dialogs.inputs()[0].label,
-        QStringLiteral("Name of the program written to zone %1:").arg(zoneLabel(zoneOfRow(row))));
-    QCOMPARE(f.shownName(row), kept);
-    QCOMPARE(shown(readCatalogFromCassette(f.emulator)[static_cast<std::size_t>(zoneOfRow(row))]),
-             kept);
+    QCOMPARE(f.dialogs.inputs()[0].label,
+             QStringLiteral("Name of the program written to zone %1:").arg(zoneLabel(zone)));
+    QCOMPARE(nameOf(w, zone), kept);
+    QCOMPARE(shown(readCatalogFromCassette(f.emulator)[static_cast<std::size_t>(zone)]), kept);
 }
 
 // The catalog write fails after the zone was written: the list shows "?" for the zone, not the
@@ -407,20 +393,20 @@ void OperatorStoriesTest::focusIsOnTheZoneListAfterEveryCommand_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("cassetteInserted");
     QTest::addColumn<std::function<void(ScriptedDialogs&, const QString&)>>("answer");
-    using Answer = std::function<void(ScriptedDialogs&, const QString&)>;
+    using Script = std::function<void(ScriptedDialogs&, const QString&)>;
     QTest::newRow("format") << "btnALLclea" << true
-                            << Answer(
+                            << Script(
                                    [](ScriptedDialogs& d, const QString&) { d.answerYesNo(true); });
     QTest::newRow("format declined")
         << "btnALLclea" << true
-        << Answer([](ScriptedDialogs& d, const QString&) { d.answerYesNo(false); });
+        << Script([](ScriptedDialogs& d, const QString&) { d.answerYesNo(false); });
     QTest::newRow("load ALL ZMU cancelled")
-        << "btnALLwr" << true << Answer([](ScriptedDialogs& d, const QString&) {
+        << "btnALLwr" << true << Script([](ScriptedDialogs& d, const QString&) {
                d.answerYesNo(true);
                d.cancelOpen();
            });
     QTest::newRow("save ALL ZMU failed")
-        << "btnALLrd" << false << Answer([](ScriptedDialogs& d, const QString& folder) {
+        << "btnALLrd" << false << Script([](ScriptedDialogs& d, const QString& folder) {
                d.answerSave(folder + QStringLiteral("/ALL.zmu"));
            });
 }

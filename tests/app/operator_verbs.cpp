@@ -2,7 +2,11 @@
 #include "tests/app/operator_verbs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <chrono>
@@ -37,17 +41,102 @@ bool markedOf(const TForm1& window, int zone) {
     return cell(window, zone, 0)->data(Qt::BackgroundRole).isValid();
 }
 
-void selectZone(TForm1& window, int zone) {
+int selectedZone(const TForm1& window) {
+    return window.zoneList().selectedZone();
+}
+
+Click clickOnZone(TForm1& window, int zone, int column) {
     QTableWidget* list = window.zoneList().table();
-    list->scrollToItem(list->item(rowOfZone(zone), 0));
+    QTableWidgetItem* item = cell(window, zone, column);
+    list->scrollToItem(item);
+    const QPoint local = list->visualItemRect(item).center();
+    return {list->viewport(), local, list->viewport()->mapToGlobal(local)};
+}
+
+void selectZone(TForm1& window, int zone) {
     const bool edited = window.hasUnsavedEdits();
-    post(clickOnRow(list, rowOfZone(zone)));
+    post(clickOnZone(window, zone));
     QCoreApplication::processEvents();
     if (edited) {
         // The click waits to see whether a double click follows before it asks about the edits.
         letTimePass(window, std::chrono::milliseconds(QApplication::doubleClickInterval()));
     }
     waitUntilIdle(window);
+}
+
+void doubleClickZone(TForm1& window, int zone) {
+    const Click click = clickOnZone(window, zone);
+    post(click);
+    // The second press of a double click comes as a double-click event.
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonDblClick, QPointF(click.local), QPointF(click.global),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    waitUntilIdle(window);
+}
+
+void rightClickZone(TForm1& window, int zone) {
+    const Click click = clickOnZone(window, zone);
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local), QPointF(click.global),
+                        Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        click.target, new QContextMenuEvent(QContextMenuEvent::Mouse, click.local, click.global));
+    QCoreApplication::postEvent(
+        click.target,
+        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void typeText(TForm1& window, const QString& text) {
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n')) {
+            postKey(window.mtext, Qt::Key_Return);
+            continue;
+        }
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QCoreApplication::postEvent(
+                window.mtext,
+                new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(character)));
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    waitUntilIdle(window);
+}
+
+void queueAnswers(WindowFixture& fixture, std::initializer_list<Answer> answers) {
+    for (const Answer& given : answers) {
+        switch (given.kind) {
+            case Answer::Kind::Yes:
+                fixture.dialogs.answerYesNo(true);
+                break;
+            case Answer::Kind::No:
+                fixture.dialogs.answerYesNo(false);
+                break;
+            case Answer::Kind::Name:
+                fixture.dialogs.answerInput(given.text);
+                break;
+            case Answer::Kind::CancelName:
+                fixture.dialogs.cancelInput();
+                break;
+        }
+    }
+}
+
+void writeZone(WindowFixture& fixture, int zone, const std::string& cp1251Text,
+               std::initializer_list<Answer> answers) {
+    TForm1& window = fixture.window();
+    selectZone(window, zone);
+    window.setMemoText(cp1251Text);
+    queueAnswers(fixture, answers);
+    press(window, window.btnKwr);
 }
 
 void press(TForm1& window, QPushButton* button) {

@@ -3,6 +3,7 @@
 // load and while typing, the margin and its marks, find, jump and zoom, all through input posted
 // as the platform delivers it.
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -359,7 +360,7 @@ void ProgramEditorTest::helpTextIsNotMarked() {
     QVERIFY(editor.marks().marks.empty());
     QVERIFY(!window.hasUnsavedEdits());
     // Once the text area is cleared by a click in the zone list, what is typed is program text.
-    clickRow(window, 3);
+    selectZone(window, 2);
     QTRY_VERIFY(editor.document()->isEmpty());
     QVERIFY(!editor.helpShown());
     postTyping(&editor, QStringLiteral("X1,5"));

@@ -19,23 +19,13 @@
 #include "app/recovery_file.h"
 #include "storage/image_file.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/window_fixture.h"
 
 namespace zmu::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void typeInto(QWidget* target, const QString& text) {
-    for (const QChar c : text) {
-        QCoreApplication::postEvent(
-            target, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
-        QCoreApplication::postEvent(
-            target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c)));
-    }
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 }  // namespace
 
@@ -62,10 +52,10 @@ void RecoveryTest::editsAreKeptShortlyAfterTheLastEditAndGoOnceWritten() {
 
     w.clearMemo();
     w.mtext->setFocus();
-    typeInto(w.mtext, QStringLiteral("N1 X5"));
+    typeText(w, QStringLiteral("N1 X5"));
     f.appClock.advance(1999ms);
     QVERIFY(!QFile::exists(file.path()));
-    typeInto(w.mtext, QStringLiteral("0"));  // a later edit starts the wait anew
+    typeText(w, QStringLiteral("0"));  // a later edit starts the wait anew
     f.appClock.advance(1999ms);
     QVERIFY(!QFile::exists(file.path()));
     f.appClock.advance(1ms);
@@ -94,7 +84,7 @@ void RecoveryTest::aSignalEndsTheWindowWithoutQuestionsAndKeepsTheEdits() {
 
     w.clearMemo();
     w.mtext->setFocus();
-    typeInto(w.mtext, QStringLiteral("N7 Z-40"));  // no time passes: nothing kept yet
+    typeText(w, QStringLiteral("N7 Z-40"));  // no time passes: nothing kept yet
     QVERIFY(!QFile::exists(file.path()));
     std::raise(SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 60000);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading program text files into the text area and saving it, as the operator does.
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ void TextFileCommandsTest::loadGivesTheSameLinesWhateverTheLineEnds() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 5);
+    selectZone(w, 4);
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("VAL12.TXT"));
     writeFileBytes(source, bytes.toStdString());
@@ -122,7 +123,7 @@ void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("VAL12.TXT"));
 
-    clickRow(w, 12);
+    selectZone(w, 11);
     w.btnKrd->click();
     waitUntilIdle(w);
     const std::vector<std::string> read = w.memoLines();
@@ -134,14 +135,14 @@ void TextFileCommandsTest::zoneTextSavedAndLoadedBackIsUnchanged() {
     QCOMPARE(f.dialogs.saveCalls().at(0).state.fileName, QStringLiteral("VAL12"));
     QCOMPARE(readFileBytes(file), std::optional(text));
 
-    clickRow(w, 12);
+    selectZone(w, 11);
     f.dialogs.answerOpen(file);
     w.btnKload->click();
     waitUntilIdle(w);
     QCOMPARE(w.memoLines(), read);
 
     // An unnamed zone offers an empty file name.
-    clickRow(w, 50);
+    selectZone(w, 49);
     f.dialogs.cancelSave();
     w.btnKsave->click();
     waitUntilIdle(w);
@@ -171,12 +172,7 @@ void TextFileCommandsTest::typedTextIsSavedWithCrLfAfterEveryLine() {
     w.show();
     w.setMemoText("");
     w.mtext->setFocus();
-    for (qsizetype i = 0; i < typedLines.size(); ++i) {
-        if (i > 0) {
-            QTest::keyClick(w.mtext, Qt::Key_Return);
-        }
-        QTest::keyClicks(w.mtext, typedLines[i]);
-    }
+    typeText(w, typedLines.join(QLatin1Char('\n')));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("TYPED.TXT"));
     f.dialogs.answerSave(path);

@@ -61,7 +61,7 @@ void VerifyCompareTest::aWrongByteStoredIsAFailedWriteNamingItsBlockAndFrame() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 10);
+    selectZone(w, 9);
     w.setMemoText(sampleText());
     const ZoneNames namesBefore = readCatalogFromCassette(f.emulator);
     f.emulator.storeWrongByteAtBlock(static_cast<std::uint16_t>(zoneFirstBlock(9) + 2), 10);
@@ -87,18 +87,14 @@ void VerifyCompareTest::aZoneReadBackAsWrittenIsVerifiedBeforeOK() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 4);
-    w.setMemoText(sampleText());
-    f.dialogs.answerInput(QStringLiteral("SHAFT"));
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, 3, sampleText(), {Answer::name(QStringLiteral("SHAFT"))});
 
     const std::vector<std::string> lines = w.memoLines();
     QVERIFY(lines.size() >= 2);
     QCOMPARE(lines[lines.size() - 2], std::string(kVerifiedLine));
     QCOMPARE(lines.back(), kOk);
     QVERIFY(f.dialogs.messages().empty());
-    QCOMPARE(f.shownName(4), QStringLiteral("SHAFT"));
+    QCOMPARE(nameOf(f.window(), 3), QStringLiteral("SHAFT"));
 }
 
 void VerifyCompareTest::restoreReadBackChosenInTheMenuCatchesAWrongByte() {
@@ -172,11 +168,7 @@ void VerifyCompareTest::aBackupTakenBeforeAZoneWriteShowsExactlyThatZone() {
     const std::size_t speed = program.find("S500");
     QVERIFY(speed != std::string::npos);
     program.replace(speed, 4, "S777");
-    clickRow(w, 31);
-    w.setMemoText(program);
-    f.dialogs.answerInput(QStringLiteral("CHANGED"));
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, 30, program, {Answer::name(QStringLiteral("CHANGED"))});
     QCOMPARE(w.memoLines().back(), kOk);
 
     f.dialogs.answerOpen(image);

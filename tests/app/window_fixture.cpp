@@ -104,15 +104,11 @@ bool WindowFixture::connect() {
     return usbColour() == QColor(0, 128, 0) && zmuColour() == QColor(0, 128, 0);
 }
 
-QString WindowFixture::shownName(int row) const {
-    return window_->zoneList().shownName(zoneOfRow(row));
-}
-
 ZoneNames WindowFixture::shownNames() const {
     ZoneNames names;
     for (int zone = 0; zone < kZoneCount; ++zone) {
         names[static_cast<std::size_t>(zone)] =
-            cp1251::fromUtf8(shownName(rowOfZone(zone)).toStdString());
+            cp1251::fromUtf8(window_->zoneList().shownName(zone).toStdString());
     }
     return names;
 }

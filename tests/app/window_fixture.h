@@ -73,8 +73,6 @@ class WindowFixture {
     // request that reads the catalog. True when both indicators ended green.
     bool connect();
 
-    // The text of the zone list's column 1 at row (1..80), as shown.
-    QString shownName(int row) const;
     // Every name the zone list shows, as Windows-1251 bytes (zone 0 first).
     ZoneNames shownNames() const;
     // Colours of the link indicators' background.

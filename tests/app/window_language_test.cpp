@@ -3,6 +3,7 @@
 // itself follow the language button, their titles follow one pattern in each language, the button
 // says what it does in both languages, and the choice is kept for the next run.
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -73,17 +74,6 @@ LanguageExpectation expectation(bool russian) {
             QStringLiteral("NO LINK with USB "),
             QStringLiteral("Attention"),
             QStringLiteral("% Written to file %1")};
-}
-
-void typeInto(QWidget* target, const QString& text) {
-    for (const QChar c : text) {
-        QCoreApplication::postEvent(
-            target, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
-        QCoreApplication::postEvent(
-            target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c)));
-    }
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
 }
 
 void clickLanguageButton(TForm1& window) {
@@ -175,10 +165,10 @@ void WindowLanguageTest::boxesQuestionsAndLinesFollowTheLanguage() {
 
     // The question before typed text is lost, asked when the operator clicks another zone.
     w.mtext->setFocus();
-    typeInto(w.mtext, QStringLiteral("N2"));
+    typeText(w, QStringLiteral("N2"));
     QVERIFY(w.hasUnsavedEdits());
     f.dialogs.answerYesNo(false);
-    post(clickOnRow(w.TAB, 3));
+    post(clickOnZone(w, 2));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     // The click waits to see whether a double click follows before it asks about the edits.

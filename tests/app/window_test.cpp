@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -143,12 +144,12 @@ void WindowTest::opensInEnglishWithTheHelpText() {
 
     checkCaptions(window, kEnglish);
     QCOMPARE(window.langFlag(), TextLanguage::English);
-    for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
-        QVERIFY(nameOf(window, zoneOfRow(row)).isEmpty());
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        QCOMPARE(labelOf(window, zone), QString::number(zone + 101));
+        QVERIFY(nameOf(window, zone).isEmpty());
     }
     QCOMPARE(window.TAB->rowCount(), 81);
-    QCOMPARE(window.selectedRow(), 1);
+    QCOMPARE(selectedZone(window), 0);
     QCOMPARE(window.controller().currentZone(), 0);
 
     QCOMPARE(window.memoText().size(), std::size_t{4011});
@@ -316,12 +317,12 @@ void WindowTest::languageSwitchLeavesNamesAndTextAlone() {
 
     window.btnLang->click();
     QVERIFY(fixture.shownNames() == names);
-    for (int row = 1; row <= 80; ++row) {
-        QCOMPARE(labelOf(window, zoneOfRow(row)), QString::number(row + 100));
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        QCOMPARE(labelOf(window, zone), QString::number(zone + 101));
     }
     QVERIFY(window.memoText() == cp("N1 X5\r\n"));
     QCOMPARE(window.TAB->toolTip(), QStringLiteral("tip"));
-    QCOMPARE(window.selectedRow(), 1);
+    QCOMPARE(selectedZone(window), 0);
 }
 
 void WindowTest::layoutKeepsTheCommandPanelWhenResized() {
@@ -604,35 +605,57 @@ void WindowTest::selectionDoesNotMoveWhileACommandRuns() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(fixture.connect());
-    window.TAB->setCurrentCell(2, 0);  // zone 1
+    selectZone(window, 1);
     QCOMPARE(window.controller().currentZone(), 1);
 
-    int rowDuringCommand = -1;
-    const Click onRow5 = clickOnRow(window.TAB, 5);
+    int zoneDuringCommand = -1;
+    const Click onZone4 = clickOnZone(window, 4);
     fixture.emulator.clearLog();
     fixture.emulator.setExchangeHook([&](int exchange) {
         if (exchange != 12) {
             return;
         }
-        postCall(&window, [&] { window.TAB->setCurrentCell(9, 0); });
-        post(onRow5);
+        post(onZone4);
         postKey(window.TAB, Qt::Key_Down);
-        postCall(&window, [&] { rowDuringCommand = window.selectedRow(); });
+        postCall(&window, [&] { zoneDuringCommand = selectedZone(window); });
     });
-    window.btnKrd->click();
-    waitUntilIdle(window);
+    press(window, window.btnKrd);
     fixture.emulator.setExchangeHook({});
     QCoreApplication::processEvents();
 
-    QCOMPARE(rowDuringCommand, 2);
-    QCOMPARE(window.selectedRow(), 2);
+    QCOMPARE(zoneDuringCommand, 1);
+    QCOMPARE(selectedZone(window), 1);
     QCOMPARE(window.controller().currentZone(), 1);
     // Zone 1 was read, whole.
     QVERIFY(window.memoText().find("Z-3500 F20") != std::string::npos);
     QCOMPARE(window.memoLines().back(), std::string("^"));
 
+    // The same while the catalog read of a tick runs on the worker: the click and the key that
+    // arrive meanwhile move nothing.
+    int zoneDuringTick = -1;
+    bool posted = false;
+    fixture.emulator.removeCassette();
+    fixture.tick();
+    fixture.emulator.insertCassette();
+    fixture.emulator.setExchangeHook([&](int /*exchange*/) {
+        if (posted || QThread::currentThread() == window.thread()) {
+            return;  // the status request runs on the window's thread, before any input is taken
+        }
+        posted = true;
+        post(onZone4);
+        postKey(window.TAB, Qt::Key_Down);
+        postCall(&window, [&] { zoneDuringTick = selectedZone(window); });
+    });
+    fixture.tick();
+    fixture.emulator.setExchangeHook({});
+    QCoreApplication::processEvents();
+    QVERIFY(posted);
+    QCOMPARE(zoneDuringTick, 1);
+    QCOMPARE(selectedZone(window), 1);
+    QCOMPARE(window.controller().currentZone(), 1);
+
     // Afterwards the list follows the user again.
-    window.TAB->setCurrentCell(5, 0);
+    selectZone(window, 4);
     QCOMPARE(window.controller().currentZone(), 4);
 }
 
@@ -690,7 +713,7 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
 
     // A click on another row: that zone becomes current, its name the hint, the text area empty.
     QTest::mouseClick(window.TAB->viewport(), Qt::LeftButton, {}, rowCentre(3));
-    QCOMPARE(window.selectedRow(), 3);
+    QCOMPARE(selectedZone(window), 2);
     QCOMPARE(window.controller().currentZone(), 2);
     QCOMPARE(nameTip(), shown(samplePrograms()[2].name));
     QVERIFY(window.memoText().empty());
@@ -704,14 +727,14 @@ void WindowTest::zoneListEventsReachTheirHandlers() {
     window.setMemoText(cp("N1 X5"));
     window.TAB->setFocus();
     QTest::keyClick(window.TAB, Qt::Key_Down);
-    QCOMPARE(window.selectedRow(), 4);
+    QCOMPARE(selectedZone(window), 3);
     QCOMPARE(window.controller().currentZone(), 3);
     QVERIFY(window.memoText().empty());
     // The heading row is never selected.
     QTest::keyClick(window.TAB, Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(window.selectedRow(), 1);
+    QCOMPARE(selectedZone(window), 0);
     QTest::keyClick(window.TAB, Qt::Key_Up);
-    QCOMPARE(window.selectedRow(), 1);
+    QCOMPARE(selectedZone(window), 0);
 
     // A double click reads the zone: row 12 is zone 11, blocks 275 to 290.
     fixture.emulator.clearLog();

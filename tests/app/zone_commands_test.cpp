@@ -58,6 +58,36 @@ std::string longText() {
     return joinTextLines(lines);
 }
 
+// Records the current zone and the list's tooltip on a press on the zone list, after the
+// window's own filter has handled the press (TABSelectCell) and before the list moves its
+// selection: filters run newest first, so the window's is installed again after this one.
+class PressWatch final : public QObject {
+  public:
+    explicit PressWatch(TForm1& window) : window_(window) {
+        QWidget* viewport = window.TAB->viewport();
+        viewport->removeEventFilter(&window);
+        viewport->installEventFilter(this);
+        viewport->installEventFilter(&window);
+    }
+
+    bool seen = false;
+    int zone = -1;
+    QString tooltip;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && !seen) {
+            seen = true;
+            zone = window_.controller().currentZone();
+            tooltip = window_.TAB->toolTip();
+        }
+        return false;
+    }
+
+  private:
+    TForm1& window_;
+};
+
 }  // namespace
 
 class ZoneCommandsTest : public QObject {
@@ -97,17 +127,13 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
     const std::vector<std::string> text = textLines(w);
     QVERIFY(text.size() > 10);
 
-    selectZone(w, 40);
-    w.setMemoText(joinTextLines(text));
-    f.dialogs.answerInput(shown(cp("КОПИЯ 1")));
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, 40, joinTextLines(text), {Answer::name(shown(cp("КОПИЯ 1")))});
 
     QCOMPARE(w.memoLines().back(), kOk);
     QCOMPARE(f.dialogs.inputs().size(), std::size_t{1});
     QCOMPARE(f.dialogs.inputs()[0].caption, QStringLiteral("   Name programm"));
     QCOMPARE(f.dialogs.inputs()[0].maxLength, 255);
-    QCOMPARE(f.shownName(41), shown(cp("КОПИЯ 1")));
+    QCOMPARE(nameOf(f.window(), 40), shown(cp("КОПИЯ 1")));
     QCOMPARE(readCatalogFromCassette(f.emulator)[40], cp("КОПИЯ 1"));
 
     // The zone image: the frames of zone 0, their checksum, and the fixed words.
@@ -121,7 +147,7 @@ void ZoneCommandsTest::writtenProgramReadsBackAsTheSameText() {
         QCOMPARE(written[word], std::uint16_t{1});
     }
 
-    clickRow(w, 41);
+    selectZone(w, 40);
     QVERIFY(w.memoLines().empty());
     w.btnKrd->click();
     waitUntilIdle(w);
@@ -150,18 +176,14 @@ void ZoneCommandsTest::writeKeepsTheZonesOwnWordsBesideTheFrames() {
     w.show();
 
     for (const int read : zonesRead) {
-        clickRow(w, read + 1);
+        selectZone(w, read);
         w.btnKrd->click();
         waitUntilIdle(w);
         QVERIFY(!w.memoLines().empty());
     }
-    clickRow(w, zone + 1);
     std::vector<std::string> program = sample(11).lines;
     program.push_back(" N300 M30");
-    w.setMemoText(joinTextLines(program));
-    f.dialogs.cancelInput();
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    writeZone(f, zone, joinTextLines(program), {Answer::cancelName()});
     QCOMPARE(w.memoLines().back(), kOk);
 
     const std::vector<std::uint16_t> after = zoneWords(f.emulator, zone);
@@ -194,7 +216,7 @@ void ZoneCommandsTest::doubleClickReadsTheZoneOfThatRowFromTheTop() {
     moveCaretToEnd(w);
     f.emulator.clearLog();
 
-    doubleClickRow(w, 12);
+    doubleClickZone(w, 11);
 
     QCOMPARE(w.controller().currentZone(), 11);
     std::vector<int> expectedBlocks;
@@ -215,7 +237,7 @@ void ZoneCommandsTest::failedReadKeepsTheTextAndShowsItFromTheTop() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
+    selectZone(w, 2);
     w.setMemoText(longText());
     moveCaretToEnd(w);
     QVERIFY(w.mtext->verticalScrollBar()->value() > 0);
@@ -243,7 +265,7 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     const QString file = dir.filePath(QStringLiteral("VAL12.TXT"));
     writeFileBytes(file, joinTextLines(sample(11).lines));
 
-    clickRow(w, 3);
+    selectZone(w, 2);
     f.dialogs.answerOpen(file);
     w.btnKload->click();
     waitUntilIdle(w);
@@ -252,20 +274,16 @@ void ZoneCommandsTest::writeOffersTheLoadedFileNameOnceThenTheZonesOwnName() {
     waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.inputs().at(0).preset, QStringLiteral("VAL12"));
-    QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
+    QCOMPARE(nameOf(f.window(), 2), QStringLiteral("VAL12"));
     QVERIFY(w.controller().chosenFile().empty());
 
     // No file chosen since: the next write offers the zone's own name, and Cancel keeps it.
-    clickRow(w, 4);
-    w.setMemoText(joinTextLines(sample(11).lines));
-    f.dialogs.answerYesNo(true);  // over the program named OLD NAME
-    f.dialogs.cancelInput();
-    w.btnKwr->click();
-    waitUntilIdle(w);
+    // Yes: over the program named OLD NAME.
+    writeZone(f, 3, joinTextLines(sample(11).lines), {Answer::yes(), Answer::cancelName()});
 
     QCOMPARE(f.dialogs.inputs().at(1).preset, QStringLiteral("OLD NAME"));
-    QCOMPARE(f.shownName(4), QStringLiteral("OLD NAME"));
-    QCOMPARE(f.shownName(3), QStringLiteral("VAL12"));
+    QCOMPARE(nameOf(f.window(), 3), QStringLiteral("OLD NAME"));
+    QCOMPARE(nameOf(f.window(), 2), QStringLiteral("VAL12"));
     const ZoneNames onCassette = readCatalogFromCassette(f.emulator);
     QCOMPARE(onCassette[3], std::string("OLD NAME"));
     QCOMPARE(onCassette[2], std::string("VAL12"));
@@ -280,7 +298,7 @@ void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 2);
+    selectZone(w, 1);
     w.OpenD.fileName = QStringLiteral("VAL12.TXT");
     w.setMemoText("x2000.5 z7\r\n");
     f.emulator.clearLog();
@@ -295,7 +313,7 @@ void ZoneCommandsTest::unparsableTextIsMarkedAndNothingIsWritten() {
     QCOMPARE(w.mtextTag, 1);
     QVERIFY(f.emulator.committedBlocks().empty());
     QVERIFY(f.dialogs.inputs().empty());
-    QCOMPARE(f.shownName(2), QStringLiteral("KEEP"));
+    QCOMPARE(nameOf(f.window(), 1), QStringLiteral("KEEP"));
     QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
 }
 
@@ -344,7 +362,7 @@ void ZoneCommandsTest::writeAsksWarningsThenOverwriteThenName() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
+    selectZone(w, 2);
     w.mtext->setPlainText(text);
     f.dialogs.clearRecords();
     f.emulator.clearLog();
@@ -369,7 +387,7 @@ void ZoneCommandsTest::writeAsksWarningsThenOverwriteThenName() {
     QCOMPARE(f.emulator.committedBlocks().empty(), !named);
     QCOMPARE(readCatalogFromCassette(f.emulator)[2],
              std::string(named ? "NEW" : (zoneNamed ? "OLD" : "")));
-    QCOMPARE(f.shownName(3), named ? QStringLiteral("NEW") : QString::fromLatin1(names[2]));
+    QCOMPARE(nameOf(f.window(), 2), named ? QStringLiteral("NEW") : QString::fromLatin1(names[2]));
 }
 
 void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite_data() {
@@ -387,7 +405,7 @@ void ZoneCommandsTest::textWithWarningsAsksBeforeTheWrite() {
     TForm1& w = f.window();
     w.show();
     w.btnLangClick();  // the question in Russian
-    clickRow(w, 3);
+    selectZone(w, 2);
     const std::string text = "N0 T1 (ROUGH)\r\nN1 T1S800\r\nN2 # X2000\r\n";
     w.setMemoText(text);
     f.emulator.clearLog();
@@ -502,7 +520,7 @@ void ZoneCommandsTest::writeErrorOnTheThirdBlockStopsTheWrite() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 6);
+    selectZone(w, 5);
     w.setMemoText(joinTextLines(sample(0).lines));
     w.OpenD.fileName = QStringLiteral("VAL12.TXT");
     f.emulator.failWriteAtBlock(zoneFirstBlock(5) + 2);
@@ -519,7 +537,7 @@ void ZoneCommandsTest::writeErrorOnTheThirdBlockStopsTheWrite() {
                                                f.emulator.committedBlocks().end());
     QCOMPARE(committed, (std::vector<std::uint16_t>{125, 126}));
     QVERIFY(f.dialogs.inputs().empty());
-    QCOMPARE(f.shownName(6), QStringLiteral("OLD"));
+    QCOMPARE(nameOf(f.window(), 5), QStringLiteral("OLD"));
     QCOMPARE(readCatalogFromCassette(f.emulator)[5], std::string("OLD"));
     QCOMPARE(w.OpenD.fileName, QStringLiteral("VAL12.TXT"));
     QVERIFY(w.memoLines().back() != kOk);
@@ -575,7 +593,7 @@ void ZoneCommandsTest::clickingARowMakesItsZoneCurrentAndClearsTheText() {
 
     for (int click = 0; click < 2; ++click) {  // also the row already selected
         w.setMemoText("unsaved edits\r\n");
-        clickRow(w, 7);
+        selectZone(w, 6);
         QCOMPARE(w.controller().currentZone(), 6);
         QVERIFY(w.memoText().empty());
     }
@@ -584,7 +602,7 @@ void ZoneCommandsTest::clickingARowMakesItsZoneCurrentAndClearsTheText() {
     tooltip.setHtml(w.TAB->toolTip());
     QCOMPARE(tooltip.toPlainText(), QStringLiteral("A<b>&c"));
 
-    clickRow(w, 80);
+    selectZone(w, 79);
     QCOMPARE(w.controller().currentZone(), 79);
     QVERIFY(w.TAB->toolTip().isEmpty());
 }
@@ -598,14 +616,18 @@ void ZoneCommandsTest::selectCellTakesTheRowStillSelected() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 3);
-    bool canSelect = false;
+    selectZone(w, 2);
+    // What the press decided, seen after the window's handling of it and before the list moves.
+    PressWatch watch(w);
 
-    w.TABSelectCell(1, 9, canSelect);
+    selectZone(w, 8);
 
-    QVERIFY(canSelect);
-    QCOMPARE(w.controller().currentZone(), 2);
-    QCOMPARE(w.TAB->toolTip(), Qt::convertFromPlainText(QStringLiteral("TWO")));
+    QVERIFY(watch.seen);
+    QCOMPARE(watch.zone, 2);
+    QCOMPARE(watch.tooltip, Qt::convertFromPlainText(QStringLiteral("TWO")));
+    // Then the click on the row that moved makes its zone current.
+    QCOMPARE(w.controller().currentZone(), 8);
+    QCOMPARE(w.TAB->toolTip(), Qt::convertFromPlainText(QStringLiteral("NINE")));
 }
 
 }  // namespace zmu::test

@@ -18,6 +18,7 @@
 #include "layout/memory_map.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -30,21 +31,11 @@ struct ShownMenu {
     QStringList texts;  // the items' texts, separators left out
 };
 
-// A right click on a row as X11 delivers it (press, the context menu request, release), and once
-// the menu is open a click on its item actionName. With no actionName the menu is closed.
-std::shared_ptr<ShownMenu> chooseFromRowMenu(TForm1& window, int row, const QString& actionName) {
+// A right click on a zone's row, and once the menu is open a click on its item actionName. With
+// no actionName the menu is closed.
+std::shared_ptr<ShownMenu> chooseFromZoneMenu(TForm1& window, int zone, const QString& actionName) {
     auto shown = std::make_shared<ShownMenu>();
-    QWidget* viewport = window.TAB->viewport();
-    const QPoint local = window.TAB->visualRect(window.TAB->model()->index(row, 0)).center();
-    const QPoint global = viewport->mapToGlobal(local);
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonPress, QPointF(local), QPointF(global),
-                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier));
-    QCoreApplication::postEvent(viewport,
-                                new QContextMenuEvent(QContextMenuEvent::Mouse, local, global));
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(local), QPointF(global),
-                                  Qt::RightButton, Qt::NoButton, Qt::NoModifier));
+    rightClickZone(window, zone);
     // Runs in the menu's own event loop.
     postCall(&window, [shown, actionName] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -122,7 +113,7 @@ void ZoneMenuTest::rightClickWritesTheTextIntoThatZoneWithEveryQuestion() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 1);
+    selectZone(w, 0);
     const QString typed = QStringLiteral("N1 X100\nN2 Z-5\n");
     w.mtext->setPlainText(typed);  // the operator's edits, not written anywhere
     QVERIFY(w.hasUnsavedEdits());
@@ -134,7 +125,7 @@ void ZoneMenuTest::rightClickWritesTheTextIntoThatZoneWithEveryQuestion() {
         f.dialogs.answerInput(QStringLiteral("NEW"));
     }
 
-    const auto menu = chooseFromRowMenu(w, 3, QStringLiteral("actWriteTextToZone"));
+    const auto menu = chooseFromZoneMenu(w, 2, QStringLiteral("actWriteTextToZone"));
     QTRY_VERIFY(!f.dialogs.log().empty());
     waitUntilIdle(w);
 
@@ -147,7 +138,7 @@ void ZoneMenuTest::rightClickWritesTheTextIntoThatZoneWithEveryQuestion() {
                  qPrintable(shownBoxes[static_cast<std::size_t>(i)]));
     }
     QCOMPARE(f.dialogs.unusedAnswers(), 0);
-    QCOMPARE(w.selectedRow(), 1);
+    QCOMPARE(selectedZone(w), 0);
     QCOMPARE(w.controller().currentZone(), 0);
     QVERIFY(w.mtext->toPlainText().startsWith(typed));
     QVERIFY(zoneBytes(f.emulator, 0) == firstZone);
@@ -181,14 +172,14 @@ void ZoneMenuTest::rightClickComparesTheTextAsItIs() {
     QVERIFY(f.connect());
     TForm1& w = f.window();
     w.show();
-    clickRow(w, 1);
+    selectZone(w, 0);
     w.mtext->setPlainText(QStringLiteral("N1 X100\nN2 Z-5\n"));
     const QString file = f.programDir() + QStringLiteral("/SAME.TXT");
     writeFileBytes(file, "N1 X100\r\nN2 Z-5\r\n");
     f.dialogs.clearRecords();
     f.dialogs.answerOpen(file);
 
-    const auto menu = chooseFromRowMenu(w, 7, QStringLiteral("actCompareFile"));
+    const auto menu = chooseFromZoneMenu(w, 6, QStringLiteral("actCompareFile"));
     QTRY_VERIFY(f.dialogs.log().size() >= 2);
     waitUntilIdle(w);
 
@@ -196,7 +187,7 @@ void ZoneMenuTest::rightClickComparesTheTextAsItIs() {
     const std::vector<QString> shownBoxes = f.dialogs.sequence();
     QCOMPARE(shownBoxes.size(), std::size_t{2});
     QCOMPARE(shownBoxes[1], verdict);
-    QCOMPARE(w.selectedRow(), 1);
+    QCOMPARE(selectedZone(w), 0);
     QCOMPARE(w.controller().currentZone(), 0);
     QVERIFY(w.hasUnsavedEdits());
 }
