@@ -29,6 +29,7 @@
 #include "session/archived_zone_text.h"
 #include "session/demo_cassette.h"
 #include "tests/app/command_test_support.h"
+#include "tests/app/operator_verbs.h"
 #include "tests/app/posted_input.h"
 #include "tests/app/window_fixture.h"
 
@@ -76,7 +77,7 @@ class Operator {
         QVERIFY(QTest::qWaitForWindowActive(&w_));
     }
 
-    void selectZone(int zone) { clickRow(w_, rowOfZone(zone)); }
+    void selectZone(int zone) { test::selectZone(w_, zone); }
     // Types the program into the text area and writes it to the zone selected: the name box is
     // answered with name.
     void writeToZone(int zone, const std::vector<std::string>& program, const QString& name) {
@@ -336,7 +337,7 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
     op.writeToZone(kZone, rodProgram(), kRod);
     op.formatCassette();
     QVERIFY(zoneWords(f.emulator, kZone) != shaftWords);
-    QCOMPARE(f.shownName(rowOfZone(kZone)), QString());
+    QCOMPARE(nameOf(w, kZone), QString());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{0});
 
     HistoryDialog* history = op.openHistory(kZone);
@@ -371,14 +372,14 @@ void HistoryTest::aProgramFormattedAwayIsWrittenBackFromHistory() {
 
     // Written back through the zone write into the zone still selected (a click on the list would
     // clear the text area), its name asked as always.
-    QCOMPARE(w.selectedRow(), rowOfZone(kZone));
+    QCOMPARE(selectedZone(w), kZone);
     f.dialogs.answerInput(kShaft);  // Enter on the version's name, offered
     op.click(w.btnKwr);
     QCOMPARE(f.dialogs.inputs().back().preset, kShaft);
     QCOMPARE(f.dialogs.unansweredCalls(), 0);
     QCOMPARE(f.dialogs.unusedAnswers(), 0);
     QVERIFY(zoneWords(f.emulator, kZone) == shaftWords);
-    QCOMPARE(f.shownName(rowOfZone(kZone)), kShaft);
+    QCOMPARE(nameOf(w, kZone), kShaft);
     QVERIFY(!w.hasUnsavedEdits());
 }
 
