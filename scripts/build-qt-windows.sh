@@ -3,12 +3,13 @@
 # Builds the Qt the window needs for 64-bit Windows (Qt Base: Core, Gui, Widgets, Concurrent, Test
 # and the Windows, offscreen and minimal platforms) with Debian's mingw-w64, from Debian's own
 # qt6-base source package of the same version as the host's moc, uic and rcc. Takes about an hour
-# on two cores and 1.5 GB of disk while it runs; the result is about 300 MB.
+# on two cores and 1.5 GB of disk while it runs; the result is about 80 MB.
 # Point the Windows build at it with ZMU_QT_WINDOWS=PREFIX (scripts/test-windows.sh looks in the
 # default PREFIX by itself).
 # Usage: scripts/build-qt-windows.sh [PREFIX]   (default: ~/.cache/zmu/qt6-mingw)
-# Needs: g++-mingw-w64-x86-64-posix qt6-base-dev-tools cmake ninja-build, and deb-src entries in
-# apt's sources for 'apt-get source'.
+# Needs: g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools cmake ninja-build
+# debian-archive-keyring, and deb.debian.org within reach: the source comes through apt with a
+# configuration of its own, so apt's sources need no deb-src line and stay as they are.
 set -euo pipefail
 prefix=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/zmu/qt6-mingw}
 jobs=${ZMU_JOBS:-$(nproc)}
@@ -29,12 +30,38 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)
   echo "build-qt-windows: qt6-base-dev-tools is not installed (moc, uic, rcc of the host)" >&2
   exit 1
 }
+# The host's CMake packages (Qt6HostInfo, the tools' targets) sit in Debian's multiarch folder,
+# not in the QT_HOST_PATH/lib/cmake that Qt guesses.
+host_cmake_dir=$(dpkg-query -L qt6-base-dev 2>/dev/null | grep '/cmake/Qt6HostInfo$' || true)
+[[ -n "$host_cmake_dir" && "$(dpkg-query -W -f='${Version}' qt6-base-dev)" == "$version" ]] || {
+  echo "build-qt-windows: qt6-base-dev $version is not installed (the host Qt's CMake packages)" >&2
+  exit 1
+}
+host_cmake_dir=$(dirname "$host_cmake_dir")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zmu-qt-windows.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-if ! apt-get source --download-only "qt6-base=$version"; then
-  echo "build-qt-windows: 'apt-get source' needs a deb-src line for Debian 12 in apt's sources" >&2
+# apt gets the source through a configuration of its own inside this folder: the system's sources
+# need no deb-src line, and nothing of the system's apt state changes.
+mkdir -p apt/sources apt/lists/partial apt/cache/archives/partial
+cat >apt/sources/debian-src.sources <<'EOF2'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF2
+# apt's download user cannot enter this private folder: apt downloads as the user running this.
+private_apt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt/sources"
+  -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache"
+  -o APT::Sandbox::User="$(id -un)")
+if ! apt-get "${private_apt[@]}" update; then
+  echo "build-qt-windows: cannot read Debian's source index from deb.debian.org" >&2
+  exit 1
+fi
+if ! apt-get "${private_apt[@]}" source --download-only "qt6-base=$version"; then
+  echo "build-qt-windows: Debian's source of qt6-base $version cannot be downloaded" >&2
   exit 1
 fi
 tar xf qt6-base_*.orig.tar.xz
@@ -68,7 +95,8 @@ mkdir -p "$(dirname "$prefix")"
 # INPUT_opengl=no turns dynamic GL off too, which the Windows platform plugin needs without it.
 cmake -S "$source_dir" -B build -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_SHARED_LIBS=ON -DQT_HOST_PATH=/usr -DCMAKE_INSTALL_PREFIX="$partial" \
+  -DBUILD_SHARED_LIBS=ON -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+  -DCMAKE_INSTALL_PREFIX="$partial" \
   -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF \
   -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
