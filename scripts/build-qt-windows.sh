@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Qt the window needs for 64-bit Windows (Qt Base: Core, Gui, Widgets, Concurrent, Test
 # and the Windows, offscreen and minimal platforms) with Debian's mingw-w64, from Debian's own
-# qt6-base source package of the same version as the host's moc, uic and rcc. Takes about an hour
-# on two cores and 1.5 GB of disk while it runs; the result is about 80 MB.
+# qt6-base source package of the same version as the host's moc, uic and rcc. Takes about 75
+# minutes of processor time (some 40 minutes on two idle cores); the result is about 80 MB.
 # Point the Windows build at it with ZMU_QT_WINDOWS=PREFIX (scripts/test-windows.sh looks in the
 # default PREFIX by itself).
 # Usage: scripts/build-qt-windows.sh [PREFIX]   (default: ~/.cache/zmu/qt6-mingw)
