@@ -254,6 +254,9 @@ void copyMissing(const fs::path& from, const fs::path& to) {
 }
 
 TEST(ProgramArchive, TwoFoldersMergedByCopyingReadAsTheUnionOfBoth) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw's std::filesystem::copy_file throws on skip_existing; open under wine";
+#endif
     zmu::testing::TempDir first;
     zmu::testing::TempDir second;
     ProgramArchive a(first.path());
