@@ -22,7 +22,7 @@ sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/packaging/windows/README.txt"
 dlls=$(x86_64-w64-mingw32-objdump -p "$stage/$name/zmutool.exe" | sed -n 's/^\s*DLL Name: //p')
 for dll in $dlls; do
   case "${dll,,}" in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ws2_32.dll) ;;
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll | ws2_32.dll | bcrypt.dll | ole32.dll) ;;
     api-ms-win-*) ;;
     *) echo "package-windows: zmutool.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
   esac
