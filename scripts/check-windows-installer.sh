@@ -14,11 +14,23 @@ installer="$build/zmu-$version-win64.exe"
   echo "check-windows-installer: no $installer (cpack in $build makes it)" >&2
   exit 1
 }
-export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zmu-wine}
+folder=$(mktemp -d "${TMPDIR:-/tmp}/zmu-install.XXXXXX")
+# A wine prefix of its own, made for this check and removed after it: in a shared one, an
+# installation left by an interrupted earlier run makes the installer ask whether to remove it,
+# a box nobody answers in a silent run.
+export WINEPREFIX=$folder.prefix
+cleanup() {
+  WINEPREFIX=$folder.prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k \
+    2>/dev/null || true
+  rm -rf "$folder" "$folder.prefix" "$folder.prefix.lock" "$folder.demo.log"
+}
+trap cleanup EXIT
 # Wine would copy Start-menu entries and file associations to the Linux desktop: not from a test.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 unset WINEPATH QT_PLUGIN_PATH  # the installed programs find everything beside them
-wine_run() { "$root/scripts/wine-run.sh" "$@" </dev/null; }
+# Every step has a bound: a program that waits for an answer under wine fails the check instead of
+# holding the test command. A wine program that ignores the TERM is killed 10 s later.
+wine_run() { timeout -k 10 300 "$root/scripts/wine-run.sh" "$@" </dev/null; }
 
 failures=0
 fail() {
@@ -26,8 +38,6 @@ fail() {
   failures=$((failures + 1))
 }
 
-folder=$(mktemp -d "${TMPDIR:-/tmp}/zmu-install.XXXXXX")
-trap 'rm -rf "$folder"' EXIT
 windows_folder="Z:${folder//\//\\}"
 menu_entries() {
   find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/ZMU cassette tool/*' -name '*.lnk'
@@ -37,7 +47,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZMU'
 
 # /D must come last and unquoted, as NSIS wants it.
 # NSIS asks for the free space on Z:, which wine answers with a warning: not a failure.
-wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null
+wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null || fail "the installer ended with $?"
 
 for file in zmu.exe zmu-demo.exe bin/zmutool.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll \
   Qt6Widgets.dll Qt6Concurrent.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
@@ -60,15 +70,17 @@ version_line=$(wine_run "$folder/zmu.exe" --version 2>&1 | tr -d '\r') || true
   fail "installed zmu.exe --version said '$version_line'"
 tool_line=$(wine_run "$folder/bin/zmutool.exe" --version 2>&1 | tr -d '\r') || true
 [[ "$tool_line" == *"$version"* ]] || fail "installed zmutool.exe --version said '$tool_line'"
-# The window comes up and stays (timeout ends it): it found its platform plugin and style.
+# The window comes up and stays (timeout ends it): it found its platform plugin and style. Wine
+# ends only the thread a TERM reaches, so the KILL that follows may be what ends the program.
 status=0
-QT_QPA_PLATFORM=offscreen timeout 20 "$root/scripts/wine-run.sh" "$folder/zmu-demo.exe" \
+QT_QPA_PLATFORM=offscreen timeout -k 10 20 "$root/scripts/wine-run.sh" "$folder/zmu-demo.exe" \
   </dev/null >"$folder.demo.log" 2>&1 || status=$?
-[[ $status -eq 124 ]] || fail "installed zmu-demo.exe ended with $status: $(cat "$folder.demo.log")"
+[[ $status -eq 124 || $status -eq 137 ]] ||
+  fail "installed zmu-demo.exe ended with $status: $(cat "$folder.demo.log")"
 rm -f "$folder.demo.log"
 
 # The uninstaller copies itself away and removes the folder from there: wait for it.
-wine_run "$folder/Uninstall.exe" /S 2>/dev/null
+wine_run "$folder/Uninstall.exe" /S 2>/dev/null || fail "the uninstaller ended with $?"
 for _ in $(seq 60); do
   [[ -e "$folder" ]] || break
   sleep 1

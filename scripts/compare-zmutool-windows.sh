@@ -31,7 +31,7 @@ run_steps() {
 }
 
 run_steps "$work/linux" "$linux_tool"
-run_steps "$work/windows" "$root/scripts/wine-run.sh" "$windows_tool"
+run_steps "$work/windows" timeout -k 10 300 "$root/scripts/wine-run.sh" "$windows_tool"
 
 # Every file either side wrote, compared byte for byte.
 cd "$work"

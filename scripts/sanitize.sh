@@ -19,4 +19,4 @@ cmake --build "$build" -j "$(nproc)"
 # No suppressions: every report is a fault to fix. Leaks are checked at every test program's exit.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$(nproc)" "$@"

@@ -63,7 +63,7 @@ run_steps() {
 started=$SECONDS
 ZMU_EMULATED_ADAPTER=cassette.zmu run_steps linux "$linux_tool"
 WINEDLLOVERRIDES="hid,setupapi=n,b;mscoree,mshtml=" ZMU_STAND_IN_CASSETTE=cassette.zmu \
-  run_steps windows "$root/scripts/wine-run.sh" "$windows_tool"
+  run_steps windows timeout -k 10 300 "$root/scripts/wine-run.sh" "$windows_tool"
 
 cat windows/statuses.txt
 grep -q "device status: 0" windows/statuses.txt || fail "zmutool.exe found no adapter: $(cat windows/errors.log)"

@@ -43,7 +43,7 @@ scripts/wine-run.sh cmd /c exit
 cmake --build "$build" -j "$(nproc)"
 built=$SECONDS
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$(nproc)"
 tested=$SECONDS
 
 scripts/compare-zmutool-windows.sh "$linux_build" "$build"

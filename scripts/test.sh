@@ -24,7 +24,7 @@ stage "format" scripts/check-format.sh
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON \
   -DZMU_BUILD_TESTS=ON -DZMU_BUILD_BENCH=ON
 stage "build" cmake --build "$build" -j "$(nproc)"
-stage "tests" env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+stage "tests" env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$(nproc)"
 stage "package check" scripts/check-package.sh "$build"
 stage "sanitizers" scripts/sanitize.sh "$build-asan"
 stage "fuzzing" scripts/fuzz.sh 20 "$build-fuzz"
