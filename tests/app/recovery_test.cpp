@@ -27,6 +27,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The window as the program runs it, connected and shown: its edits kept in a recovery file in a
+// folder of the test's own, and a signal ending it without its operator.
+struct SignalledWindow {
+    SignalledWindow()
+        : file(dir.filePath(QStringLiteral("unsaved-text.txt"))),
+          keeper(new RecoveryKeeper(f.window(), file, f.appClock, 2000ms)),
+          dialogs(f.dialogs),
+          onSignal([this] { endWithoutOperator(dialogs, &f.window(), keeper); }) {
+        f.window().show();
+    }
+
+    WindowFixture f;
+    QTemporaryDir dir;
+    const RecoveryFile file;
+    RecoveryKeeper* keeper;  // the window owns it
+    EndingDialogs dialogs;
+    const CloseOnSignal onSignal;
+};
+
+// Windows has no signals to raise: its programs get the console's events, which wine gives no
+// test program (it has no console).
+#ifdef _WIN32
+#define SKIP_WITHOUT_SIGNALS() QSKIP("no signals on Windows, and no console events under wine")
+#else
+#define SKIP_WITHOUT_SIGNALS()
+#endif
+
 }  // namespace
 
 class RecoveryTest : public QObject {
@@ -72,15 +99,12 @@ void RecoveryTest::editsAreKeptShortlyAfterTheLastEditAndGoOnceWritten() {
 }
 
 void RecoveryTest::aSignalEndsTheWindowWithoutQuestionsAndKeepsTheEdits() {
-    WindowFixture f;
+    SKIP_WITHOUT_SIGNALS();
+    SignalledWindow ending;
+    WindowFixture& f = ending.f;
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    w.show();
-    QTemporaryDir dir;
-    const RecoveryFile file(dir.filePath(QStringLiteral("unsaved-text.txt")));
-    auto* keeper = new RecoveryKeeper(w, file, f.appClock, 2000ms);
-    EndingDialogs dialogs(f.dialogs);
-    const CloseOnSignal onSignal([&] { endWithoutOperator(dialogs, &w, keeper); });
+    const RecoveryFile& file = ending.file;
 
     w.clearMemo();
     w.mtext->setFocus();
@@ -98,16 +122,13 @@ void RecoveryTest::aSignalEndsTheWindowWithoutQuestionsAndKeepsTheEdits() {
 // SIGTERM while Save ALL ZMU reads the cassette: the save runs to its end and its file is whole,
 // then the window closes.
 void RecoveryTest::aSignalDuringASaveLetsTheSaveFinish() {
-    WindowFixture f;
+    SKIP_WITHOUT_SIGNALS();
+    SignalledWindow ending;
+    WindowFixture& f = ending.f;
     QVERIFY(f.connect());
     TForm1& w = f.window();
-    w.show();
-    QTemporaryDir dir;
-    const RecoveryFile file(dir.filePath(QStringLiteral("unsaved-text.txt")));
-    auto* keeper = new RecoveryKeeper(w, file, f.appClock, 2000ms);
-    EndingDialogs dialogs(f.dialogs);
-    const CloseOnSignal onSignal([&] { endWithoutOperator(dialogs, &w, keeper); });
-    const QString image = dir.filePath(QStringLiteral("backup.zmu"));
+    const RecoveryFile& file = ending.file;
+    const QString image = ending.dir.filePath(QStringLiteral("backup.zmu"));
     f.dialogs.answerSave(image);
     bool raised = false;
     f.emulator.setExchangeHook([&](int exchange) {
