@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "storage/file_io.h"
+#include "storage/utf8_path.h"
 
 namespace zmu::archive {
 
@@ -17,6 +18,10 @@ bool ArchiveFiles::makeFolders(const fs::path& folder) {
         return false;
     }
     return true;
+}
+
+bool ArchiveFiles::writeNew(const fs::path& temporary, std::string_view bytes) {
+    return writeNewFile(utf8FromPath(temporary), bytes);
 }
 
 void ArchiveFiles::discard(const fs::path& temporary) {

@@ -22,7 +22,7 @@ class ArchiveFiles {
     virtual bool makeFolders(const std::filesystem::path& folder);
     // Creates the new file (never one that exists), writes bytes and syncs it; false with the
     // reason in lastFileError(), and then nothing is left of it.
-    virtual bool writeNew(const std::filesystem::path& temporary, std::string_view bytes) = 0;
+    virtual bool writeNew(const std::filesystem::path& temporary, std::string_view bytes);
     // Gives the written file its final name unless a file has that name; the temporary name is
     // gone afterwards in every case but Failed.
     virtual Published publish(const std::filesystem::path& temporary,

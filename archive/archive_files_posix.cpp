@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The archive's file steps on POSIX: O_EXCL, fsync, and link(2), which never replaces a file.
-#include <fcntl.h>
+// Publishing an archive file on POSIX: link(2), which never replaces a file.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "archive/archive_files.h"
 #include "storage/file_io.h"
@@ -15,49 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool writeAll(int fd, std::string_view bytes) {
-    if (!fileSizeLimitAllows(bytes.size())) {
-        rememberErrno(ENOSPC);
-        return false;
-    }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            rememberErrno(errno);
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 class PosixArchiveFiles final : public ArchiveFiles {
   public:
-    bool writeNew(const fs::path& temporary, std::string_view bytes) override {
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0) {
-            rememberErrno(errno);
-            return false;
-        }
-        bool ok = writeAll(fd, bytes);
-        if (ok && ::fsync(fd) != 0) {
-            rememberErrno(errno);
-            ok = false;
-        }
-        if (::close(fd) != 0 && ok) {
-            rememberErrno(errno);
-            ok = false;
-        }
-        if (!ok) {
-            ::unlink(temporary.c_str());
-        }
-        return ok;
-    }
-
     Published publish(const fs::path& temporary, const fs::path& final) override {
         if (::link(temporary.c_str(), final.c_str()) == 0) {
             ::unlink(temporary.c_str());

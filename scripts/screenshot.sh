@@ -2,18 +2,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png and, of the Russian window, docs/screenshot-ru.png: zmu-demo under a
 # virtual X server, once the link monitor has read the sample cassette's catalog. The demo runs
-# with settings of its own, so the user's are neither used nor changed. Builds nothing: pass the
-# build folder (default: build).
+# with settings of its own, so the user's are neither used nor changed. Then docs/history.png and
+# docs/history-ru.png: the History dialog of a zone with versions from two PCs and an image file,
+# as its window test drives it. Builds nothing: pass the build folder (default: build).
 # Usage: scripts/screenshot.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 demo="$build/app/zmu-demo"
+history_test="$build/tests/app/history_test"
 
-if [[ ! -x "$demo" ]]; then
-  echo "No $demo: build it first (cmake --build $build --target zmu-demo)" >&2
-  exit 1
-fi
+for program in "$demo" "$history_test"; do
+  if [[ ! -x "$program" ]]; then
+    echo "No $program: build it first (cmake --build $build --target zmu-demo history_test)" >&2
+    exit 1
+  fi
+done
 for tool in xvfb-run import; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing: ZMU_WITH_XVFB=1 scripts/install-deps.sh" >&2
@@ -51,3 +55,8 @@ take() {
 
 shot en docs/screenshot.png
 shot ru docs/screenshot-ru.png
+
+ZMU_SCREENSHOT_DIR="$PWD/docs" QT_QPA_PLATFORM=xcb timeout 300 \
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x900x24" \
+  "$history_test" listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo
+echo "Wrote docs/history.png and docs/history-ru.png"

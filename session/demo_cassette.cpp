@@ -98,4 +98,28 @@ void loadDemoCassette(AdapterEmulator& adapter) {
     writeCatalogToCassette(adapter, names);
 }
 
+void loadCassetteImage(AdapterEmulator& adapter, const CassetteImage& image) {
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
+        adapter.writeBytes(zoneFirstBlock(zone),
+                           std::vector<std::uint8_t>(bytes, bytes + kZoneImageBytes));
+    }
+    const auto catalog = image.catalogArea();
+    adapter.writeBytes(kCatalogFirstBlock,
+                       std::vector<std::uint8_t>(catalog.begin(), catalog.begin() + kCatalogBytes));
+}
+
+CassetteImage cassetteImageOf(const AdapterEmulator& adapter) {
+    std::string bytes;
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const std::vector<std::uint8_t> zoneBytes =
+            adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
+        bytes.append(zoneBytes.begin(), zoneBytes.end());
+    }
+    const std::vector<std::uint8_t> catalog = adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
+    bytes.append(catalog.begin(), catalog.end());
+    bytes.append(kCatalogAreaBytes - kCatalogBytes, '\0');
+    return *CassetteImage::fromFileBytes(bytes);
+}
+
 }  // namespace zmu

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/adapter_emulator.h"
+#include "storage/cassette_image.h"
 #include "storage/catalog.h"
 
 namespace zmu {
@@ -32,5 +33,10 @@ ZoneNames readCatalogFromCassette(const AdapterEmulator& adapter);
 
 // A formatted cassette holding the sample programs and their names.
 void loadDemoCassette(AdapterEmulator& adapter);
+
+// The whole cassette from an image: every zone and the catalog.
+void loadCassetteImage(AdapterEmulator& adapter, const CassetteImage& image);
+// The whole cassette as an image (its listing empty).
+CassetteImage cassetteImageOf(const AdapterEmulator& adapter);
 
 }  // namespace zmu

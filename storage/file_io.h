@@ -22,6 +22,9 @@ std::string lastFileError();
 void rememberErrno(int error);
 // Records a reason that is not one of the system's.
 void rememberFileError(std::string reason);
+// Keeps the reason of the system call that failed last on this thread (errno, or GetLastError on
+// Windows) in the system's words.
+void rememberLastSystemError();
 
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
@@ -70,6 +73,10 @@ bool canCreateFileAt(const std::string& path);
 // there, where a crash would.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::function<bool()>& beforeRename = {});
+
+// Creates path, which must not exist yet, writes bytes and syncs them to the disk; false with the
+// reason in lastFileError(), and then nothing of the file is left.
+bool writeNewFile(const std::string& path, std::string_view bytes);
 
 // Writes bytes into a file that exists and is not replaced by renaming: a FIFO, a terminal or a
 // character device such as /dev/null. It is opened for writing only, neither created nor

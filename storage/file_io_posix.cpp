@@ -82,6 +82,10 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+void rememberLastSystemError() {
+    rememberErrno(errno);
+}
+
 std::FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
@@ -123,6 +127,20 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
     }
     syncFolder(folderOf(path));
     return true;
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        rememberErrno(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && succeeded(::fsync(fd));
+    ok = succeeded(::close(fd)) && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+    }
+    return ok;
 }
 
 bool writeIntoExistingFile(const std::string& path, std::string_view bytes) {

@@ -36,21 +36,10 @@ class Handle {
     HANDLE handle_;
 };
 
-// Keeps the system's reason for the last failed call, without the full stop and line end that
-// Windows ends it with.
-void rememberLastError() {
-    std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    rememberFileError(std::move(reason));
-}
-
 // Whether a call succeeded; when not, its reason is kept for the message.
 bool succeeded(bool result) {
     if (!result) {
-        rememberLastError();
+        rememberLastSystemError();
     }
     return result;
 }
@@ -66,12 +55,12 @@ HANDLE createTemporaryNextTo(const fs::path& path, fs::path& tempPath) {
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
             if (handle == INVALID_HANDLE_VALUE) {
-                rememberLastError();
+                rememberLastSystemError();
             }
             return handle;
         }
     }
-    rememberLastError();
+    rememberLastSystemError();
     return INVALID_HANDLE_VALUE;
 }
 
@@ -84,7 +73,7 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (WriteFile(handle, bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
-            rememberLastError();
+            rememberLastSystemError();
             return false;
         }
         bytes.remove_prefix(written);
@@ -100,6 +89,16 @@ fs::path absolutePath(const std::string& path) {
 }
 
 }  // namespace
+
+// Without the full stop and line end that Windows ends its reasons with.
+void rememberLastSystemError() {
+    std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    rememberFileError(std::move(reason));
+}
 
 std::FILE* openFile(const std::string& path, const char* mode) {
     const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
@@ -149,12 +148,28 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes,
     return ok;
 }
 
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    const fs::path target = pathFromUtf8(path);
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        rememberLastSystemError();
+        return false;
+    }
+    bool ok = writeAll(file.get(), bytes) && succeeded(FlushFileBuffers(file.get()) != 0);
+    ok = succeeded(file.close()) && ok;
+    if (!ok) {
+        DeleteFileW(target.c_str());
+    }
+    return ok;
+}
+
 bool writeIntoExistingFile(const std::string& path, std::string_view bytes) {
     Handle file(CreateFileW(pathFromUtf8(path).c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        rememberLastError();
+        rememberLastSystemError();
         return false;
     }
     const bool written = writeAll(file.get(), bytes);

@@ -278,7 +278,7 @@ void HistoryTest::listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo() {
     QCOMPARE(textLines(history->programText),
              shownLines(archivedZoneText(imageOf(shaftProgram()), DecodeView::Sentences)));
     QVERIFY(!history->compareVersions->isEnabled());
-    // Under scripts/screenshot-history.sh: the dialog as the operator sees it.
+    // Under scripts/screenshot.sh: the dialog as the operator sees it.
     const QString shots = qEnvironmentVariable("ZMU_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         const QString name =

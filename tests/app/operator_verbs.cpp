@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -68,30 +67,18 @@ void doubleClickZone(TForm1& window, int zone) {
     const Click click = clickOnZone(window, zone);
     post(click);
     // The second press of a double click comes as a double-click event.
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonDblClick, QPointF(click.local), QPointF(click.global),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    postMouse(click, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    postMouse(click, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
     waitUntilIdle(window);
 }
 
 void rightClickZone(TForm1& window, int zone) {
     const Click click = clickOnZone(window, zone);
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local), QPointF(click.global),
-                        Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    postMouse(click, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
     QCoreApplication::postEvent(
         click.target, new QContextMenuEvent(QContextMenuEvent::Mouse, click.local, click.global));
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
-                        Qt::RightButton, Qt::NoButton, Qt::NoModifier));
+    postMouse(click, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
 }
 
 void typeText(TForm1& window, const QString& text) {

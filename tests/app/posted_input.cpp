@@ -25,15 +25,16 @@ Click clickOnRow(QAbstractItemView* view, int row) {
     return clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
 }
 
+void postMouse(const Click& click, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QCoreApplication::postEvent(
+        click.target, new QMouseEvent(type, QPointF(click.local), QPointF(click.global), button,
+                                      held, Qt::NoModifier));
+}
+
 void post(const Click& click) {
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonPress, QPointF(click.local), QPointF(click.global),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        click.target,
-        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(click.local), QPointF(click.global),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    postMouse(click, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    postMouse(click, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
 void postKey(QWidget* target, int key) {

@@ -5,6 +5,7 @@
 // hook runs on the command's worker).
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,10 @@ struct Click {
 Click clickOn(QWidget* target);
 Click clickOnRow(QAbstractItemView* view, int row);
 
-// Press, then release.
+// One mouse event at the click's place: button is the one that changed, held those down after it.
+void postMouse(const Click& click, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons held);
+// Press, then release, of the left button.
 void post(const Click& click);
 void postKey(QWidget* target, int key);
 // Runs call on the thread of context, queued behind everything posted before it.

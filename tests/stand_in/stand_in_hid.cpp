@@ -17,6 +17,7 @@ extern "C" {
 
 #include "layout/memory_map.h"
 #include "link/adapter_emulator.h"
+#include "session/demo_cassette.h"
 #include "storage/cassette_image.h"
 #include "storage/file_io.h"
 #include "storage/image_file_reader.h"
@@ -35,30 +36,8 @@ struct StandInAdapter {
 };
 
 std::string imageBytesOf(const zmu::AdapterEmulator& emulator) {
-    std::string bytes;
-    for (int zone = 0; zone < zmu::kZoneCount; ++zone) {
-        const std::vector<std::uint8_t> zoneBytes =
-            emulator.readBytes(zmu::zoneFirstBlock(zone), zmu::kZoneBlocks);
-        bytes.append(zoneBytes.begin(), zoneBytes.end());
-    }
-    const std::vector<std::uint8_t> catalog =
-        emulator.readBytes(zmu::kCatalogFirstBlock, zmu::kCatalogBlocks);
-    bytes.append(catalog.begin(), catalog.end());
-    bytes.append(zmu::kCatalogAreaBytes - zmu::kCatalogBytes, '\0');
-    const zmu::CassetteImage image = *zmu::CassetteImage::fromFileBytes(bytes);
+    const zmu::CassetteImage image = zmu::cassetteImageOf(emulator);
     return image.fileBytes(zmu::listingNames(image.names()));
-}
-
-void putImage(zmu::AdapterEmulator& emulator, const zmu::CassetteImage& image) {
-    for (int zone = 0; zone < zmu::kZoneCount; ++zone) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
-        emulator.writeBytes(zmu::zoneFirstBlock(zone),
-                            std::vector<std::uint8_t>(bytes, bytes + zmu::kZoneImageBytes));
-    }
-    const auto catalog = image.catalogArea();
-    emulator.writeBytes(
-        zmu::kCatalogFirstBlock,
-        std::vector<std::uint8_t>(catalog.begin(), catalog.begin() + zmu::kCatalogBytes));
 }
 
 // Made on the first call rather than as the library loads; nullptr without a readable cassette,
@@ -75,7 +54,7 @@ StandInAdapter* adapter() {
         }
         auto standIn = std::make_unique<StandInAdapter>();
         standIn->emulator.setLogging(false);
-        putImage(standIn->emulator, *read.image);
+        zmu::loadCassetteImage(standIn->emulator, *read.image);
         standIn->imagePath = path;
         standIn->startedFrom = imageBytesOf(standIn->emulator);
         standIn->emulator.plugIn();

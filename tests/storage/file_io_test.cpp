@@ -149,6 +149,28 @@ TEST(ReplaceFileAtomically, PathThatIsAFolderFailsAndLeavesItAndNoTemporaryFile)
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
+// The archive's files are only ever added: a name that is taken is never written over.
+TEST(WriteNewFile, WritesANewFileButNeverOneThatExists) {
+    TempDir dir;
+    const std::string path = dir.file("record.txt");
+    EXPECT_TRUE(writeNewFile(path, "first"));
+    EXPECT_EQ(readWholeFile(path), "first");
+    EXPECT_FALSE(writeNewFile(path, "second"));
+    EXPECT_FALSE(lastFileError().empty());
+    EXPECT_EQ(readWholeFile(path), "first");
+}
+
+TEST(WriteNewFile, AFailedWriteLeavesNothing) {
+    TempDir dir;
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        written = writeNewFile(dir.file("zone.bin"), std::string(100000, 'z'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
+}
+
 TEST(ReplaceFileAtomically, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.file("image.zmu");

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "layout/memory_map.h"
+#include "session/demo_cassette.h"
 #include "tests/support/cassette_bytes.h"
 #include "tools/zmutool/commands.h"
 
@@ -34,14 +35,7 @@ RunResult DeviceTest::runWithAdapter(const std::vector<std::string>& args) {
 }
 
 void DeviceTest::insertImage(const CassetteImage& image) {
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
-        adapter.writeBytes(zoneFirstBlock(zone),
-                           std::vector<std::uint8_t>(bytes, bytes + kZoneImageBytes));
-    }
-    const auto catalog = image.catalogArea();
-    adapter.writeBytes(kCatalogFirstBlock,
-                       std::vector<std::uint8_t>(catalog.begin(), catalog.begin() + kCatalogBytes));
+    loadCassetteImage(adapter, image);
 }
 
 CassetteImage DeviceTest::cassette() const {

@@ -36,30 +36,6 @@ std::optional<int> numberAfter(const std::string& text, std::string_view name) {
     return number;
 }
 
-void putImage(AdapterEmulator& adapter, const CassetteImage& image) {
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.zone(zone).data());
-        adapter.writeBytes(zoneFirstBlock(zone),
-                           std::vector<std::uint8_t>(bytes, bytes + kZoneImageBytes));
-    }
-    const auto catalog = image.catalogArea();
-    adapter.writeBytes(kCatalogFirstBlock,
-                       std::vector<std::uint8_t>(catalog.begin(), catalog.begin() + kCatalogBytes));
-}
-
-CassetteImage imageOf(const AdapterEmulator& adapter) {
-    std::string bytes;
-    for (int zone = 0; zone < kZoneCount; ++zone) {
-        const std::vector<std::uint8_t> zoneBytes =
-            adapter.readBytes(zoneFirstBlock(zone), kZoneBlocks);
-        bytes.append(zoneBytes.begin(), zoneBytes.end());
-    }
-    const std::vector<std::uint8_t> catalog = adapter.readBytes(kCatalogFirstBlock, kCatalogBlocks);
-    bytes.append(catalog.begin(), catalog.end());
-    bytes.append(kCatalogAreaBytes - kCatalogBytes, '\0');
-    return *CassetteImage::fromFileBytes(bytes);
-}
-
 }  // namespace
 
 std::optional<std::unique_ptr<EmulatedAdapter>> EmulatedAdapter::fromEnvironment(
@@ -91,10 +67,10 @@ std::optional<std::unique_ptr<EmulatedAdapter>> EmulatedAdapter::fromEnvironment
                       imageFileProblemText(read);
             return std::unique_ptr<EmulatedAdapter>();
         }
-        putImage(adapter, *read.image);
+        loadCassetteImage(adapter, *read.image);
         emulated->imagePath_ = cassette;
         // As the blocks hold it, so that only a change on the cassette rewrites the file.
-        emulated->startedFrom_ = imageOf(adapter);
+        emulated->startedFrom_ = cassetteImageOf(adapter);
     }
     adapter.plugIn();
     adapter.insertCassette();
@@ -150,7 +126,7 @@ bool EmulatedAdapter::keepChanges(std::string& problem) const {
     if (imagePath_.empty()) {
         return true;
     }
-    const CassetteImage now = imageOf(*emulator_);
+    const CassetteImage now = cassetteImageOf(*emulator_);
     if (startedFrom_ && now.fileBytes() == startedFrom_->fileBytes()) {
         return true;
     }
