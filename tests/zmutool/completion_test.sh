@@ -42,9 +42,9 @@ expect() {
   fi
 }
 
-expect "check device diff dump extract help list new put" ""
+expect "archive check device diff dump extract help list new put" ""
 expect "put" p
-expect "--help --quiet --version -V -h -q" -
+expect "--archive --help --no-archive --quiet --version -V -h -q" -
 expect "B.ZMU a.zmu out" list ""
 expect "B.ZMU" list B
 expect "170 171 172 173 174 175 176 177 178 179" extract a.zmu 17
@@ -63,4 +63,13 @@ expect "--link-log" device selftest --l
 expect "--write-test" device selftest --w
 expect "105" device selftest --write-test 105
 expect "B.ZMU a.zmu notes.txt out" device read 101 --link-log ""
+expect "--archive" --a
+expect "out" --archive ""
+expect "diff" --archive out archive d
+expect "export" archive e
+expect "--help --name --quiet --since --version --zone" archive log --
+expect "105" archive log --zone 105
+expect "B.ZMU a.zmu notes.txt out" archive import a.zmu ""
+expect "--all-frames" archive show ID --a
+expect "B.ZMU a.zmu notes.txt out" archive export ID -o ""
 exit $failed

@@ -39,8 +39,9 @@ Control characters in names and paths are shown as \xHH.
 put, new and the device commands record every zone they read or write in the
 workshop's program archive: --archive DIR before the command names its folder
 (the environment variable ZMU_ARCHIVE does too; empty: none), --no-archive
-records nothing; by default it is "ZMU archive" in the documents folder. A record that cannot be
-made is a warning ("archive not updated: ...") and changes no exit status.
+records nothing; by default it is "ZMU archive" in the documents folder. A
+record that cannot be made is a warning ("archive not updated: ...") and
+changes no exit status.
 
 Run 'zmutool COMMAND --help' for a command's arguments and options.
 Exit status: 0 success, 1 the data are at fault (text that does not parse, a
