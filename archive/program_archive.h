@@ -30,8 +30,8 @@ struct Origin {
     std::int64_t timeUtc = 0;  // seconds since 1970-01-01 UTC
     Direction direction = Direction::ReadFrom;
     std::string operation;  // "zone read", "zone write" (zmutool put's too, its where the
-                            // image), "save", "restore", "format", "compare", "new", "open",
-                            // "import"
+                            // image), "save", "restore", "format", "compare", "list" (zmutool
+                            // device list --states), "new", "open", "import"
     std::string where;      // "cassette", or the image or program file's path
     std::string program;    // "zmu", "zmu-demo", "zmutool"
     std::string pc;

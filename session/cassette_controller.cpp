@@ -244,6 +244,9 @@ LinkStatus CassetteController::readZoneStates(CommandReporter& reporter, int& fa
     const Running running(running_);
     const AdapterInUse adapter(*this);
     ZoneStates states{};
+    // Every zone was read whole: the archive keeps what each held, as for a save.
+    ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, "list");
+    event.zones.reserve(kZoneCount);
     CommandProgress progress(reporter, kZoneCount * kZoneBlocks);
     for (int zone = 0; zone < kZoneCount; ++zone) {
         const LinkStatus status =
@@ -253,10 +256,16 @@ LinkStatus CassetteController::readZoneStates(CommandReporter& reporter, int& fa
             failedZone = zone;
             return status;
         }
-        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(
-            std::span<const std::uint8_t>(session_.buffers().transferBytes(), kZoneImageBytes));
+        const std::span<const std::uint8_t> bytes(session_.buffers().transferBytes(),
+                                                  kZoneImageBytes);
+        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(bytes);
+        archive::ZoneSnapshot snapshot{
+            zone, namesKnown_ ? names_.at(static_cast<std::size_t>(zone)) : "", {}};
+        std::copy(bytes.begin(), bytes.end(), snapshot.image.begin());
+        event.zones.push_back(std::move(snapshot));
     }
     zoneStates_ = states;
+    record(std::move(event), reporter);
     return LinkStatus::Ok;
 }
 

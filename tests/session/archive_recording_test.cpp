@@ -69,6 +69,11 @@ bool compare(ControllerRig& rig) {
     return compared.compare && compared.compare->status == LinkStatus::Ok;
 }
 
+bool listStates(ControllerRig& rig) {
+    int failedZone = -1;
+    return rig.controller.readZoneStates(rig.text, failedZone) == LinkStatus::Ok;
+}
+
 const RecordedCommand kCommands[] = {
     {"ZoneRead", "zone read", Direction::ReadFrom, 1, readZone9},
     {"ZoneWrite", "zone write", Direction::WrittenTo, 1, writeZone9},
@@ -76,6 +81,7 @@ const RecordedCommand kCommands[] = {
     {"Restore", "restore", Direction::WrittenTo, kZoneCount, restore},
     {"Format", "format", Direction::WrittenTo, kZoneCount, format},
     {"Compare", "compare", Direction::ReadFrom, kZoneCount, compare},
+    {"ListStates", "list", Direction::ReadFrom, kZoneCount, listStates},
 };
 
 // A rig whose cassette holds distinct bytes in every zone and whose names are known.

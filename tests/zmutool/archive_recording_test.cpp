@@ -41,6 +41,7 @@ const RecordingCase kCases[] = {
      false},
     {"DeviceFormat", {"device", "format", "--yes"}, "format", Direction::WrittenTo, 80, false},
     {"DeviceDiff", {"device", "diff", "IMAGE"}, "compare", Direction::ReadFrom, 80, false, 1},
+    {"DeviceListStates", {"device", "list", "--states"}, "list", Direction::ReadFrom, 80, false},
     {"Put", {"put", "IMAGE", "105", "TEXT"}, "zone write", Direction::WrittenTo, 1, true},
     {"New", {"new", "NEW-IMAGE"}, "new", Direction::WrittenTo, 80, true},
 };
