@@ -97,12 +97,11 @@ TForm1::TForm1(WindowEnvironment env, QWidget* parent)
     setMemoText(helpText());
     editorOf(mtext)->showingHelp();
     applyCaptions(settings_.language);
-    // An image file is named by its path in the records, and recorded as it was opened.
-    const std::string where = env_.image ? env_.image->path.toStdString() : "cassette";
-    controller_.setArchiveRecorder(env_.archiveRecorder, where);
+    // An image file is recorded as it was opened.
+    useArchive();
     if (env_.openedImage) {
-        controller_.recordImageFile(*env_.openedImage, where, "open", archive::Direction::ReadFrom,
-                                    *this);
+        controller_.recordImageFile(*env_.openedImage, archiveWhere(), "open",
+                                    archive::Direction::ReadFrom, *this);
     }
     // Without the library the window still opens; the monitor finds nothing.
     controller_.session().LoadHidLibrary();
@@ -272,6 +271,7 @@ void TForm1::wireControls() {
     wireZoneMenu();
     wireLinkDiagnostics();
     wireHistoryCommands();
+    wireArchiveSettings();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,7 @@
 #include "app/link_indicators.h"
 #include "app/link_reports.h"
 #include "app/text_area.h"
+#include "app/window_archive.h"
 #include "app/window_language.h"
 #include "app/window_settings.h"
 #include "app/zone_list_view.h"
@@ -71,12 +72,12 @@ struct WindowEnvironment {
     // sentence about the adapter ("is in use by zmutool device save (process 12 on host); ...");
     // empty when it could. The USB indicator's tooltip says it while it lasts.
     std::function<std::string()> adapterRefusal = {};
-    // Where the commands record what they read and write (nullptr: nowhere), and the image file
-    // opened as the cassette as it was opened, recorded when the window opens.
-    ArchiveRecorder* archiveRecorder = nullptr;
+    // Opens the program archive History shows and the commands record into, for the folder and
+    // the recording the settings choose, at the start and whenever the operator changes them;
+    // without it the window has no archive.
+    OpenWindowArchive openArchive = {};
+    // The image file opened as the cassette as it was opened, recorded when the window opens.
     std::optional<CassetteImage> openedImage = std::nullopt;
-    // The program archive History shows; none when the window has no archive folder.
-    std::shared_ptr<archive::ProgramArchive> archive = nullptr;
 };
 
 // The window is a view of the cassette controller: its handlers ask the dialogs, run the
@@ -121,6 +122,9 @@ class TForm1 : public QWidget, private CommandReporter {
     QAction* actAdapterSelfTest = nullptr;  // "actAdapterSelfTest"
     // And the archive's versions of the selected zone, also on Ctrl+H (history_commands.cpp).
     QAction* actHistory = nullptr;  // "actHistory"
+    // Whether the commands record into the archive, and the archive's folder.
+    QAction* actArchiveRecording = nullptr;  // "actArchiveRecording", checkable
+    QAction* actArchiveFolder = nullptr;     // "actArchiveFolder"
 
     // Handlers.
     void exitClick();
@@ -277,6 +281,14 @@ class TForm1 : public QWidget, private CommandReporter {
     void wireHistoryCommands();
     void addHistory(QMenu& menu);
     void historyClick();
+    // Its settings (archive_settings_commands.cpp): recording on or off, and the folder.
+    void wireArchiveSettings();
+    void addArchiveSettings(QMenu& menu);
+    void archiveFolderClick();
+    // Opens the archive the settings choose and records into it from now on.
+    void useArchive();
+    // Where the records say the window's zones were: the cassette or the image file's path.
+    std::string archiveWhere() const;
     void compareWithCassetteZone(const ArchivedProgram& program);
     void openArchivedProgram(const ArchivedProgram& program);
 
@@ -311,6 +323,8 @@ class TForm1 : public QWidget, private CommandReporter {
 
     WindowEnvironment env_;
     WindowSettings settings_;
+    // Before the controller, which records through its recorder, so that it outlives it.
+    WindowArchive archive_;
     CassetteController controller_;
     std::unique_ptr<CommandLifecycle> lifecycle_;
     bool restoringSelection_ = false;

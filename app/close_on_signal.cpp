@@ -166,6 +166,10 @@ bool EndingDialogs::runSaveDialog(QWidget* parent, FileDialogState& state) {
     return !ending_ && dialogs_.runSaveDialog(parent, state);
 }
 
+bool EndingDialogs::runFolderDialog(QWidget* parent, FileDialogState& state) {
+    return !ending_ && dialogs_.runFolderDialog(parent, state);
+}
+
 void EndingDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                                 const QString& text) {
     if (ending_) {

@@ -44,6 +44,7 @@ class EndingDialogs final : public Dialogs {
 
     bool runOpenDialog(QWidget* parent, FileDialogState& state) override;
     bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
+    bool runFolderDialog(QWidget* parent, FileDialogState& state) override;
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
     void showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,

@@ -82,6 +82,7 @@ void TForm1::showCompareMenu(const QPoint& position) {
     menu.addAction(actCompareFile);
     menu.addSeparator();
     menu.addAction(actReadBackWholeCassette);
+    addArchiveSettings(menu);
     addLinkDiagnostics(menu);
     menu.exec(TAB->viewport()->mapToGlobal(position));
 }

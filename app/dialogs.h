@@ -36,6 +36,8 @@ class Dialogs {
     // Each returns false on Cancel, leaving state.fileName as it was.
     virtual bool runOpenDialog(QWidget* parent, FileDialogState& state) = 0;
     virtual bool runSaveDialog(QWidget* parent, FileDialogState& state) = 0;
+    // A folder, shown first at state.initialDir; when confirmed, state.fileName is the folder.
+    virtual bool runFolderDialog(QWidget* parent, FileDialogState& state) = 0;
 
     // A modal box with an OK button; texts are shown as plain text.
     virtual void showMessage(QWidget* parent, MessageKind kind, const QString& caption,

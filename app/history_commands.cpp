@@ -98,7 +98,7 @@ void TForm1::historyClick() {
         runCommand([this, program] { openArchivedProgram(program); });
     };
     auto* dialog =
-        new HistoryDialog(env_.archive.get(), controller_.currentZone(),
+        new HistoryDialog(archive_.archive, controller_.currentZone(),
                           view_pusto->isChecked() ? DecodeView::AllFrames : DecodeView::Sentences,
                           russianShown(), std::move(actions), this);
     dialog->setWindowFlag(Qt::Window);

@@ -41,10 +41,10 @@ QString localTime(std::int64_t timeUtc) {
 
 }  // namespace
 
-HistoryDialog::HistoryDialog(const archive::ProgramArchive* archive, int zone, DecodeView view,
-                             bool russian, HistoryActions actions, QWidget* parent)
+HistoryDialog::HistoryDialog(std::shared_ptr<const archive::ProgramArchive> archive, int zone,
+                             DecodeView view, bool russian, HistoryActions actions, QWidget* parent)
     : QDialog(parent),
-      archive_(archive),
+      archive_(std::move(archive)),
       zone_(zone),
       view_(view),
       russian_(russian),

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,8 @@ class HistoryDialog final : public QDialog {
 
   public:
     // archive: nullptr when the window records nothing. Texts in Russian when russian.
-    HistoryDialog(const archive::ProgramArchive* archive, int zone, DecodeView view, bool russian,
-                  HistoryActions actions, QWidget* parent);
+    HistoryDialog(std::shared_ptr<const archive::ProgramArchive> archive, int zone, DecodeView view,
+                  bool russian, HistoryActions actions, QWidget* parent);
 
     // Lists what the archive holds for text (name or program), or the zone's versions for an
     // empty text.
@@ -70,7 +71,7 @@ class HistoryDialog final : public QDialog {
     std::optional<ArchivedProgram> programOf(const archive::ZoneVersion& version) const;
     QString describe(const archive::ZoneVersion& version) const;
 
-    const archive::ProgramArchive* archive_;
+    std::shared_ptr<const archive::ProgramArchive> archive_;
     int zone_;
     DecodeView view_;
     bool russian_;

@@ -106,6 +106,19 @@ bool QtDialogs::runSaveDialog(QWidget* parent, FileDialogState& state) {
     return runFileDialog(parent, state, true);
 }
 
+bool QtDialogs::runFolderDialog(QWidget* parent, FileDialogState& state) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !kNativeFileDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setDirectory(state.initialDir);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    state.fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    return true;
+}
+
 void QtDialogs::showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                             const QString& text) {
     showMessageWithDetails(parent, kind, caption, text, QString());

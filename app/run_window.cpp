@@ -105,36 +105,19 @@ QString imageRefusal(const std::string& path, const std::string& problem, bool r
              QString::fromStdString(problem));
 }
 
-// The window's archive: none when the operator turned recording off; for the demo's emulated
-// cassette a throw-away archive of its own, removed when the program ends, so that History can be
-// tried without touching the workshop's.
-std::shared_ptr<archive::ProgramArchive> windowArchive(bool emulated,
-                                                       const WindowSettings& settings) {
-    QString folder;
-    if (emulated) {
-        static QTemporaryDir demoArchive;
-        if (!demoArchive.isValid()) {
-            return nullptr;
+// The window's archive in the folder the settings choose; for the demo's emulated cassette a
+// throw-away archive of its own, removed when the program ends, so that History can be tried
+// without touching the workshop's.
+OpenWindowArchive windowArchive(const WindowProgram& program, bool emulated) {
+    return [identity = identityOfThisProgram(program.name), emulated](const QString& folder,
+                                                                      bool recording) {
+        if (!emulated) {
+            return openArchiveFolder(folder, recording, identity);
         }
-        folder = demoArchive.path();
-    } else if (settings.archiveRecording) {
-        folder = settings.archiveFolder;
-    }
-    if (folder.isEmpty()) {
-        return nullptr;
-    }
-    const QByteArray utf8 = folder.toUtf8();
-    return std::make_shared<archive::ProgramArchive>(
-        pathFromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
-}
-
-// The recorder of the window's commands into the archive, when there is one.
-std::unique_ptr<ArchiveRecorder> windowArchiveRecorder(
-    const WindowProgram& program, const std::shared_ptr<archive::ProgramArchive>& archive) {
-    if (!archive) {
-        return nullptr;
-    }
-    return std::make_unique<FolderArchiveRecorder>(archive, identityOfThisProgram(program.name));
+        static QTemporaryDir demoArchive;
+        return openArchiveFolder(demoArchive.isValid() ? demoArchive.path() : QString(), recording,
+                                 identity);
+    };
 }
 
 }  // namespace
@@ -221,17 +204,13 @@ int runWindow(int& argc, char* argv[], const WindowProgram& program,
         }
         SystemAppClock clock;
         SteadyLinkClock linkClock;
-        const std::shared_ptr<archive::ProgramArchive> archive =
-            windowArchive(program.demo && !offline, settings);
-        const std::unique_ptr<ArchiveRecorder> recorder = windowArchiveRecorder(program, archive);
         WindowEnvironment environment{*hid,      dialogs,  clock,
                                       linkClock, settings, saveWindowSettings};
         environment.image = offline;
         environment.demo = program.demo && !offline;
         environment.adapterRefusal = adapterRefusal;
-        environment.archiveRecorder = recorder.get();
+        environment.openArchive = windowArchive(program, program.demo && !offline);
         environment.openedImage = openedImage;
-        environment.archive = archive;
         TForm1 window(std::move(environment));
         shownWindow = &window;
         keeper = new RecoveryKeeper(window, RecoveryFile::inDataFolder(), clock);

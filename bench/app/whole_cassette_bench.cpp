@@ -47,6 +47,7 @@ class AnsweringDialogs final : public Dialogs {
         state.fileName = imagePath_;
         return true;
     }
+    bool runFolderDialog(QWidget*, FileDialogState&) override { return false; }
     void showMessage(QWidget*, MessageKind, const QString&, const QString& text) override {
         // A message means the command failed: the timing would be meaningless.
         qFatal("unexpected message: %s", qPrintable(text));

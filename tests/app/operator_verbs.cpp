@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -71,6 +72,35 @@ void doubleClickZone(TForm1& window, int zone) {
     postMouse(click, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
     waitUntilIdle(window);
+}
+
+std::shared_ptr<ShownMenu> chooseFromZoneMenu(TForm1& window, int zone, const QString& actionName) {
+    auto shown = std::make_shared<ShownMenu>();
+    rightClickZone(window, zone);
+    // Runs in the menu's own event loop.
+    postCall(&window, [shown, actionName] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        shown->opened = true;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                shown->texts << action->text();
+            }
+            if (!actionName.isEmpty() && action->objectName() == actionName) {
+                chosen = action;
+            }
+        }
+        if (chosen == nullptr) {
+            menu->close();
+            return;
+        }
+        const QPoint item = menu->actionGeometry(chosen).center();
+        post(Click{menu, item, menu->mapToGlobal(item)});
+    });
+    return shown;
 }
 
 void rightClickZone(TForm1& window, int zone) {

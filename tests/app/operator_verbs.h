@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ void doubleClickZone(TForm1& window, int zone);
 // A right click on the zone's row as X11 delivers it (press, the context menu request, release),
 // posted: the menu opens once the window takes its events.
 void rightClickZone(TForm1& window, int zone);
+// What the zone list's menu showed, filled in while it is open.
+struct ShownMenu {
+    bool opened = false;
+    QStringList texts;  // the items' texts, separators left out
+};
+// A right click on a zone's row, and once the menu is open a click on its item actionName (an
+// action's object name). With no actionName, or one the menu lacks, the menu is closed.
+std::shared_ptr<ShownMenu> chooseFromZoneMenu(TForm1& window, int zone, const QString& actionName);
 // Where a click on the zone's row lands (column 0: its label, 1: its name), worked out now, for a
 // test that posts it later, e.g. while a command runs.
 Click clickOnZone(TForm1& window, int zone, int column = 0);

@@ -71,6 +71,7 @@ class QtDialogsTest : public QObject {
     void openDialogTakesAFileThatDoesNotExist();
     void openDialogCancelKeepsTheFileName();
     void saveDialogAddsTheDefaultExtensionAndAsksBeforeReplacing();
+    void folderDialogShowsFoldersFromTheStateAndGivesTheOneChosen();
     void messagesAreShownAsPlainText_data();
     void messagesAreShownAsPlainText();
     void yesNoQuestion();
@@ -156,6 +157,30 @@ void QtDialogsTest::openDialogCancelKeepsTheFileName() {
     QVERIFY(!dialogs.runOpenDialog(nullptr, state));
     QVERIFY(seen);
     QCOMPARE(state.fileName, QStringLiteral("before"));
+}
+
+void QtDialogsTest::folderDialogShowsFoldersFromTheStateAndGivesTheOneChosen() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ZMU archive")));
+    FileDialogState state;
+    state.initialDir = folder.path();
+    bool seen = false;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString shownFolder;
+    whenShown<QFileDialog>(
+        [&](QFileDialog* d) {
+            mode = d->fileMode();
+            shownFolder = d->directory().canonicalPath();
+            typeAndAccept(d, QStringLiteral("ZMU archive"));
+        },
+        &seen);
+    QtDialogs dialogs;
+    QVERIFY(dialogs.runFolderDialog(nullptr, state));
+    QVERIFY(seen);
+    QCOMPARE(mode, QFileDialog::Directory);
+    QCOMPARE(shownFolder, QDir(folder.path()).canonicalPath());
+    QCOMPARE(QDir(QDir::fromNativeSeparators(state.fileName)).canonicalPath(),
+             QDir(folder.filePath(QStringLiteral("ZMU archive"))).canonicalPath());
 }
 
 void QtDialogsTest::saveDialogAddsTheDefaultExtensionAndAsksBeforeReplacing() {

@@ -26,6 +26,12 @@ void ScriptedDialogs::answerSave(const QString& fileName) {
 void ScriptedDialogs::cancelSave() {
     saveAnswers_.push_back({false, {}});
 }
+void ScriptedDialogs::answerFolder(const QString& folder) {
+    folderAnswers_.push_back({true, folder});
+}
+void ScriptedDialogs::cancelFolder() {
+    folderAnswers_.push_back({false, {}});
+}
 void ScriptedDialogs::answerYesNo(bool yes) {
     yesNoAnswers_.push_back(yes);
 }
@@ -58,6 +64,9 @@ struct Describe {
     QString operator()(const ScriptedDialogs::FileDialogCall& call) const {
         return call.saving ? QStringLiteral("save") : QStringLiteral("open");
     }
+    QString operator()(const ScriptedDialogs::FolderDialogCall&) const {
+        return QStringLiteral("folder");
+    }
     QString operator()(const ScriptedDialogs::MessageCall& call) const {
         return QStringLiteral("message: ") + call.text;
     }
@@ -81,8 +90,8 @@ std::vector<QString> ScriptedDialogs::sequence() const {
 }
 
 int ScriptedDialogs::unusedAnswers() const {
-    return static_cast<int>(openAnswers_.size() + saveAnswers_.size() + yesNoAnswers_.size() +
-                            inputAnswers_.size());
+    return static_cast<int>(openAnswers_.size() + saveAnswers_.size() + folderAnswers_.size() +
+                            yesNoAnswers_.size() + inputAnswers_.size());
 }
 
 void ScriptedDialogs::unexpected(const char* what) {
@@ -100,14 +109,24 @@ bool ScriptedDialogs::runSaveDialog(QWidget*, FileDialogState& state) {
     return answerFile(saveAnswers_, true, state);
 }
 
+bool ScriptedDialogs::runFolderDialog(QWidget*, FileDialogState& state) {
+    log_.emplace_back(FolderDialogCall{state});
+    return takeFileAnswer(folderAnswers_, "a folder dialog", state);
+}
+
 bool ScriptedDialogs::answerFile(std::deque<FileAnswer>& answers, bool saving,
                                  FileDialogState& state) {
     log_.emplace_back(FileDialogCall{saving, state});
+    return takeFileAnswer(answers, saving ? "a save dialog" : "an open dialog", state);
+}
+
+bool ScriptedDialogs::takeFileAnswer(std::deque<FileAnswer>& answers, const char* what,
+                                     FileDialogState& state) {
     if (onQuestion) {
         onQuestion();
     }
     if (answers.empty()) {
-        unexpected(saving ? "a save dialog" : "an open dialog");
+        unexpected(what);
         return false;
     }
     const FileAnswer answer = answers.front();

@@ -21,6 +21,10 @@ class ScriptedDialogs final : public Dialogs {
         bool saving;
         FileDialogState state;
     };
+    // A folder dialog, with the state it was shown with.
+    struct FolderDialogCall {
+        FileDialogState state;
+    };
     struct MessageCall {
         MessageKind kind;
         QString caption;
@@ -40,7 +44,8 @@ class ScriptedDialogs final : public Dialogs {
         TypedTextNote note = {};  // what the box shows under the field for a text typed
     };
 
-    using Call = std::variant<FileDialogCall, MessageCall, QuestionCall, InputCall>;
+    using Call =
+        std::variant<FileDialogCall, FolderDialogCall, MessageCall, QuestionCall, InputCall>;
 
     ~ScriptedDialogs() override;
 
@@ -49,6 +54,8 @@ class ScriptedDialogs final : public Dialogs {
     void cancelOpen();
     void answerSave(const QString& fileName);
     void cancelSave();
+    void answerFolder(const QString& folder);
+    void cancelFolder();
     void answerYesNo(bool yes);
     void answerInput(const QString& text);  // OK with this text in the field
     void cancelInput();                     // Cancel
@@ -62,11 +69,13 @@ class ScriptedDialogs final : public Dialogs {
     // ----------------------------------------------------------------------------------
     // Every box shown, in order.
     const std::vector<Call>& log() const { return log_; }
-    // The log, one line a box: "question: TEXT", "input: LABEL", "message: TEXT", "open", "save".
+    // The log, one line a box: "question: TEXT", "input: LABEL", "message: TEXT", "open", "save",
+    // "folder".
     std::vector<QString> sequence() const;
     // The log's boxes of one kind, in order.
     std::vector<FileDialogCall> openCalls() const;
     std::vector<FileDialogCall> saveCalls() const;
+    std::vector<FolderDialogCall> folderCalls() const { return callsOf<FolderDialogCall>(); }
     std::vector<MessageCall> messages() const { return callsOf<MessageCall>(); }
     std::vector<QuestionCall> questions() const { return callsOf<QuestionCall>(); }
     std::vector<InputCall> inputs() const { return callsOf<InputCall>(); }
@@ -80,6 +89,7 @@ class ScriptedDialogs final : public Dialogs {
     // Dialogs.
     bool runOpenDialog(QWidget* parent, FileDialogState& state) override;
     bool runSaveDialog(QWidget* parent, FileDialogState& state) override;
+    bool runFolderDialog(QWidget* parent, FileDialogState& state) override;
     void showMessage(QWidget* parent, MessageKind kind, const QString& caption,
                      const QString& text) override;
     void showMessageWithDetails(QWidget* parent, MessageKind kind, const QString& caption,
@@ -102,6 +112,8 @@ class ScriptedDialogs final : public Dialogs {
     };
     void unexpected(const char* what);
     bool answerFile(std::deque<FileAnswer>& answers, bool saving, FileDialogState& state);
+    // Takes the next answer for a dialog logged already; what names it for a missing answer.
+    bool takeFileAnswer(std::deque<FileAnswer>& answers, const char* what, FileDialogState& state);
     template <typename Kind>
     std::vector<Kind> callsOf() const {
         std::vector<Kind> calls;
@@ -115,6 +127,7 @@ class ScriptedDialogs final : public Dialogs {
 
     std::deque<FileAnswer> openAnswers_;
     std::deque<FileAnswer> saveAnswers_;
+    std::deque<FileAnswer> folderAnswers_;
     std::deque<bool> yesNoAnswers_;
     std::deque<InputAnswer> inputAnswers_;
     std::vector<Call> log_;

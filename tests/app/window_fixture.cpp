@@ -12,6 +12,7 @@
 
 #include "codec/cp1251.h"
 #include "session/demo_cassette.h"
+#include "storage/utf8_path.h"
 
 namespace zmu::test {
 
@@ -46,12 +47,14 @@ WindowFixture::WindowFixture(WindowOptions options) {
         options.startInRussian ? TextLanguage::Russian : TextLanguage::English;
     environment.keepSettings = [this](const WindowSettings& kept) { keptSettings.push_back(kept); };
     environment.demo = options.demo;
-    environment.archive = options.archive;
     if (options.archive) {
-        recorder_ = std::make_unique<FolderArchiveRecorder>(
-            options.archive, RecorderIdentity{"zmu", "TEST-PC", "operator"},
-            [next = std::int64_t{1709625600}]() mutable { return next += 60; });
-        environment.archiveRecorder = recorder_.get();
+        environment.settings.archiveFolder =
+            QString::fromStdString(utf8FromPath(options.archive->folder()));
+        environment.openArchive = [](const QString& folder, bool recording) {
+            return openArchiveFolder(
+                folder, recording, RecorderIdentity{"zmu", "TEST-PC", "operator"},
+                [next = std::int64_t{1709625600}]() mutable { return next += 60; });
+        };
     }
     window_ = std::make_unique<TForm1>(std::move(environment));
     fixtureClocks()[window_.get()] = &appClock;

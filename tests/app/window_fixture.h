@@ -93,7 +93,6 @@ class WindowFixture {
 
   private:
     QTemporaryDir programDir_;
-    std::unique_ptr<ArchiveRecorder> recorder_;
     std::unique_ptr<TForm1> window_;
 };
 

@@ -25,43 +25,6 @@
 namespace zmu::test {
 namespace {
 
-// What the menu showed, filled in while it is open.
-struct ShownMenu {
-    bool opened = false;
-    QStringList texts;  // the items' texts, separators left out
-};
-
-// A right click on a zone's row, and once the menu is open a click on its item actionName. With
-// no actionName the menu is closed.
-std::shared_ptr<ShownMenu> chooseFromZoneMenu(TForm1& window, int zone, const QString& actionName) {
-    auto shown = std::make_shared<ShownMenu>();
-    rightClickZone(window, zone);
-    // Runs in the menu's own event loop.
-    postCall(&window, [shown, actionName] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        shown->opened = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (!action->isSeparator()) {
-                shown->texts << action->text();
-            }
-            if (!actionName.isEmpty() && action->objectName() == actionName) {
-                chosen = action;
-            }
-        }
-        if (chosen == nullptr) {
-            menu->close();
-            return;
-        }
-        const QPoint item = menu->actionGeometry(chosen).center();
-        post(Click{menu, item, menu->mapToGlobal(item)});
-    });
-    return shown;
-}
-
 // A zone's program as a zone read shows it.
 QString zoneText(const AdapterEmulator& emulator, int zone) {
     return shown(joinTextLines(
