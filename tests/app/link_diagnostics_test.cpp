@@ -92,7 +92,7 @@ void LinkDiagnosticsTest::failureShowsTheSystemsReasonInTheBoxDetails() {
     waitUntilIdle(w);
 
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
-    const ScriptedDialogs::MessageCall& box = f.dialogs.messages().front();
+    const ScriptedDialogs::MessageCall box = f.dialogs.messages().front();
     // The message itself stays as it always was; the reason is in the details.
     QCOMPARE(box.text, message);
     QVERIFY2(box.details.startsWith(QStringLiteral("Reason: ")), qPrintable(box.details));
