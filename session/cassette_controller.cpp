@@ -256,13 +256,9 @@ LinkStatus CassetteController::readZoneStates(CommandReporter& reporter, int& fa
             failedZone = zone;
             return status;
         }
-        const std::span<const std::uint8_t> bytes(session_.buffers().transferBytes(),
-                                                  kZoneImageBytes);
-        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(bytes);
-        archive::ZoneSnapshot snapshot{
-            zone, namesKnown_ ? names_.at(static_cast<std::size_t>(zone)) : "", {}};
-        std::copy(bytes.begin(), bytes.end(), snapshot.image.begin());
-        event.zones.push_back(std::move(snapshot));
+        states[static_cast<std::size_t>(zone)] = zoneStateOfBytes(
+            std::span<const std::uint8_t>(session_.buffers().transferBytes(), kZoneImageBytes));
+        event.zones.push_back(transferredZone(zone));
     }
     zoneStates_ = states;
     record(std::move(event), reporter);
@@ -311,11 +307,15 @@ LinkStatus CassetteController::readZoneToCompare(int zone, DecodeView view,
 void CassetteController::recordZoneRead(int zone, const char* operation,
                                         CommandReporter& reporter) {
     ArchiveEvent event = cassetteEvent(archive::Direction::ReadFrom, operation);
+    event.zones.push_back(transferredZone(zone));
+    record(std::move(event), reporter);
+}
+
+archive::ZoneSnapshot CassetteController::transferredZone(int zone) {
     archive::ZoneSnapshot snapshot{
         zone, namesKnown_ ? names_.at(static_cast<std::size_t>(zone)) : "", {}};
     std::memcpy(snapshot.image.data(), session_.buffers().transferBytes(), snapshot.image.size());
-    event.zones.push_back(std::move(snapshot));
-    record(std::move(event), reporter);
+    return snapshot;
 }
 
 ZoneWritePlan CassetteController::planZoneWrite(int zone,

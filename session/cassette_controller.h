@@ -240,6 +240,8 @@ class CassetteController {
     ArchiveEvent cassetteEvent(archive::Direction direction, const char* operation) const;
     // The zone a read just left in the transfer buffer, as read from the cassette.
     void recordZoneRead(int zone, const char* operation, CommandReporter& reporter);
+    // The zone just read into the transfer buffer, with its name when the names are known.
+    archive::ZoneSnapshot transferredZone(int zone);
     // Every zone of a restore or a format once all of them reached the cassette.
     void recordWrittenCassette(const CassetteWrite& write, const CassetteImage& image,
                                const char* operation, CommandReporter& reporter);
