@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/Uglob.h"
+#include "storage/utf8_path.h"
 
 namespace zmu {
 
@@ -33,7 +34,11 @@ void TForm1::addArchiveSettings(QMenu& menu) {
     // The demo's archive is a throw-away folder of its own.
     actArchiveFolder->setEnabled(env_.openArchive && !env_.demo);
     actArchiveRecording->setEnabled(static_cast<bool>(env_.openArchive));
-    actArchiveFolder->setToolTip(QDir::toNativeSeparators(settings_.archiveFolder));
+    // The folder in use: the demo's own rather than the settings' one.
+    const QString inUse = archive_.archive
+                              ? QString::fromStdString(utf8FromPath(archive_.archive->folder()))
+                              : settings_.archiveFolder;
+    actArchiveFolder->setToolTip(QDir::toNativeSeparators(inUse));
     menu.setToolTipsVisible(true);
     menu.addAction(actArchiveRecording);
     menu.addAction(actArchiveFolder);
