@@ -27,6 +27,10 @@ namespace {
 
 enum Column { Time, Zone, Direction, Name, Pc, Where, Repeats, ColumnCount };
 
+// Rows the list shows at most: a workshop's archive holds a zone's versions by the hundred
+// thousand, and the newest are the ones wanted; the search finds older ones.
+constexpr std::size_t kShownVersions = 1000;
+
 QPushButton* actionButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -156,7 +160,8 @@ void HistoryDialog::search(const QString& text) {
     }
     try {
         if (wanted.isEmpty()) {
-            const std::vector<archive::ZoneVersion> found = archive_->history(zone_);
+            std::vector<archive::ZoneVersion> found = archive_->history(zone_, kShownVersions + 1);
+            const QString more = cutToShown(found);
             showVersions(found,
                          found.empty()
                              ? inLanguage("The archive holds nothing for zone %1 yet.",
@@ -164,20 +169,37 @@ void HistoryDialog::search(const QString& text) {
                                    .arg(zoneLabel(zone_))
                              : inLanguage("Zone %1: the versions the archive holds, newest first.",
                                           "Зона %1: версии из архива, новые сверху.")
-                                   .arg(zoneLabel(zone_)));
+                                       .arg(zoneLabel(zone_)) +
+                                   more);
             return;
         }
-        const std::vector<archive::ZoneVersion> found = archive_->search(toCp1251(wanted));
+        std::vector<archive::ZoneVersion> found =
+            archive_->search(toCp1251(wanted), kShownVersions + 1);
+        const QString more = cutToShown(found);
         showVersions(found, found.empty() ? inLanguage("The archive holds no program with \"%1\".",
                                                        "В архиве нет программы с «%1».")
                                                 .arg(wanted)
                                           : inLanguage("Programs with \"%1\", newest first.",
                                                        "Программы с «%1», новые сверху.")
-                                                .arg(wanted));
+                                                    .arg(wanted) +
+                                                more);
     } catch (const std::exception& error) {  // a folder gone, unreadable, or not an archive
         showVersions({}, inLanguage("The archive cannot be read: %1", "Архив не читается: %1")
                              .arg(QString::fromStdString(error.what())));
     }
+}
+
+QString HistoryDialog::cutToShown(std::vector<archive::ZoneVersion>& found) const {
+    if (found.size() <= kShownVersions) {
+        return QString();
+    }
+    found.resize(kShownVersions);
+    return inLanguage(
+               " Only the newest %1 are listed: search for a name or a program's text to "
+               "find older ones.",
+               " Показаны только %1 новых: поиск по имени или тексту программы найдёт "
+               "более старые.")
+        .arg(kShownVersions);
 }
 
 void HistoryDialog::showVersions(const std::vector<archive::ZoneVersion>& found,

@@ -64,6 +64,8 @@ class HistoryDialog final : public QDialog {
 
   private:
     QString inLanguage(const char* english, const char* russian) const;
+    // Keeps the rows the list shows; the heading's note when there were more.
+    QString cutToShown(std::vector<archive::ZoneVersion>& found) const;
     void showVersions(const std::vector<archive::ZoneVersion>& found, const QString& what);
     void showSelection();
     void compareSelectedVersions();

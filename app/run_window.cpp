@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
@@ -112,11 +113,14 @@ OpenWindowArchive windowArchive(const WindowProgram& program, bool emulated) {
     return [identity = identityOfThisProgram(program.name), emulated](const QString& folder,
                                                                       bool recording) {
         if (!emulated) {
-            return openArchiveFolder(folder, recording, identity);
+            return openArchiveFolder(
+                folder, recording, identity,
+                QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
         }
         static QTemporaryDir demoArchive;
+        static QTemporaryDir demoIndex;
         return openArchiveFolder(demoArchive.isValid() ? demoArchive.path() : QString(), recording,
-                                 identity);
+                                 identity, demoIndex.isValid() ? demoIndex.path() : QString());
     };
 }
 

@@ -22,9 +22,11 @@ struct WindowArchive {
 // Opens the window's archive for these settings: the one rule the program and its tests share.
 using OpenWindowArchive = std::function<WindowArchive(const QString& folder, bool recording)>;
 
-// The archive in folder, recorded into as identity at the clock's time while recording.
+// The archive in folder, recorded into as identity at the clock's time while recording. Its local
+// index lies under cacheFolder (none when it is empty).
 WindowArchive openArchiveFolder(
     const QString& folder, bool recording, const RecorderIdentity& identity,
+    const QString& cacheFolder = QString(),
     const FolderArchiveRecorder::UtcClock& clock = FolderArchiveRecorder::systemUtcNow);
 
 }  // namespace zmu

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -17,7 +18,10 @@
 #include "archive/archive_time.h"
 #include "archive/content_hash.h"
 #include "archive/hex_digits.h"
+#include "archive/month_index.h"
 #include "archive/record_text.h"
+#include "archive/stored_records.h"
+#include "archive/text_index.h"
 #include "codec/cp1251.h"
 #include "codec/text_lines.h"
 #include "codec/zone_program_text.h"
@@ -41,49 +45,6 @@ constexpr char kZoneSuffix[] = ".zone";
 // A folder changed this recently is listed again even when its time looks the same: a file system
 // that keeps times in whole seconds shows no change for a file added within the same second.
 constexpr auto kUnsettledFolderAge = std::chrono::seconds(5);
-
-// One zone of a stored record: the strings are kept once each in the archive's tables.
-struct StoredZone {
-    std::uint8_t zone = 0;
-    std::uint32_t content = 0;
-    std::uint32_t name = 0;
-};
-
-struct StoredRecord {
-    std::string id;
-    Origin origin;
-    std::vector<StoredZone> zones;
-};
-
-// Newest first; records of one second by id, so that every reading lists them alike.
-bool newerFirst(const StoredRecord& a, const StoredRecord& b) {
-    if (a.origin.timeUtc != b.origin.timeUtc) {
-        return a.origin.timeUtc > b.origin.timeUtc;
-    }
-    return a.id > b.id;
-}
-
-// Strings kept once, numbered in order of arrival.
-class StringTable {
-  public:
-    std::uint32_t add(const std::string& text) {
-        const auto [it, added] =
-            numbers_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-        if (added) {
-            texts_.push_back(text);
-        }
-        return it->second;
-    }
-    const std::string& operator[](std::uint32_t number) const { return texts_[number]; }
-    void clear() {
-        texts_.clear();
-        numbers_.clear();
-    }
-
-  private:
-    std::vector<std::string> texts_;
-    std::unordered_map<std::string, std::uint32_t> numbers_;
-};
 
 std::string zoneLabel(int zone) {
     return std::to_string(kFirstZoneLabel + zone);
@@ -116,24 +77,23 @@ struct ProgramArchive::State {
     std::mt19937_64 random{std::random_device{}()};
 
     // What has been read of the folder, refreshed before every question.
-    StringTable contents;
-    StringTable names;
-    std::vector<StoredRecord> records;  // newest first
-    std::unordered_map<std::string, std::size_t> recordById;
-    std::unordered_set<std::string> seenFiles;  // record file names read or found unreadable
-    std::set<std::string> unreadable;
-    std::map<fs::path, fs::file_time_type> monthFolderTimes;
-    std::unordered_map<std::uint32_t, std::string> upperTextByContent;
+    StoredTables tables;
+    std::map<std::string, MonthRecords> months;  // by "YYYY/MM"
+    std::vector<const StoredRecord*> records;    // every month's, newest first
+    std::unordered_map<std::string_view, const StoredRecord*> recordById;
+    // Program texts in capitals by content number; computed ones not yet in the local index.
+    std::vector<std::optional<std::string>> upperTexts;
+    std::vector<std::pair<std::string, std::string>> unsavedTexts;
+    bool textIndexRead = false;
 
     void forget() {
-        contents.clear();
-        names.clear();
+        tables.clear();
+        months.clear();
         records.clear();
         recordById.clear();
-        seenFiles.clear();
-        unreadable.clear();
-        monthFolderTimes.clear();
-        upperTextByContent.clear();
+        upperTexts.clear();
+        unsavedTexts.clear();
+        textIndexRead = false;
     }
 
     std::string uniqueSuffix() {
@@ -185,6 +145,10 @@ struct ProgramArchive::State {
         }
         const std::string text =
             joinTextLines(zoneProgramText(zoneWords(zone.image), DecodeView::Sentences));
+        // The search's text too, while it is at hand.
+        std::string upper = cp1251::toUpper(text);
+        unsavedTexts.emplace_back(contentId, upper);
+        keepText(tables.contents.add(contentId), std::move(upper));
         const CivilTime t = civilFromUtc(timeUtc);
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d", t.year, t.month, t.day,
@@ -207,97 +171,188 @@ struct ProgramArchive::State {
         StoredRecord record{std::move(id), content.origin, {}};
         record.zones.reserve(content.zones.size());
         for (const RecordZone& zone : content.zones) {
-            record.zones.push_back({static_cast<std::uint8_t>(zone.zone),
-                                    contents.add(zone.contentId), names.add(zone.name)});
+            record.zones.push_back({tables.contents.add(zone.contentId),
+                                    tables.names.add(zone.name),
+                                    static_cast<std::uint8_t>(zone.zone)});
         }
         return record;
     }
 
-    // Reads the record files not read yet in the month folders that changed since the last look.
+    // The local index's file for a month folder; empty when the month is not indexed.
+    fs::path monthIndexPath(const std::string& month) const {
+        const bool plain = month.size() == 7 && month[4] == '/' &&
+                           month.find_first_not_of("0123456789/") == std::string::npos;
+        if (indexFolder.empty() || !plain) {
+            return {};
+        }
+        return indexFolder / "months" /
+               pathFromUtf8(month.substr(0, 4) + "-" + month.substr(5) + ".index");
+    }
+
+    // Reads the record files that changed since the last look: first from the local index, then
+    // the month folders whose time moved since.
     void refresh() {
-        std::vector<StoredRecord> found;
         const fs::path recordsFolder = folder / kRecordsFolder;
         std::error_code error;
         if (!fs::is_directory(recordsFolder, error)) {
             return;
         }
+        bool changed = false;
+        std::set<std::string> listed;
+        bool listedWhole = true;
         try {
-            scanMonths(recordsFolder, found);
+            for (const auto& year : fs::directory_iterator(recordsFolder)) {
+                std::error_code yearError;
+                if (!year.is_directory(yearError)) {
+                    continue;
+                }
+                for (const auto& month : fs::directory_iterator(year.path())) {
+                    std::error_code monthError;
+                    if (!month.is_directory(monthError)) {
+                        continue;
+                    }
+                    const std::string key = utf8FromPath(year.path().filename()) + "/" +
+                                            utf8FromPath(month.path().filename());
+                    listed.insert(key);
+                    changed |= refreshMonth(key, month.path());
+                }
+            }
         } catch (const fs::filesystem_error&) {
             // A folder gone while it was listed (a network share lost): what was read stands.
+            listedWhole = false;
         }
-        if (found.empty()) {
+        if (listedWhole) {
+            for (auto month = months.begin(); month != months.end();) {
+                if (listed.count(month->first) == 0) {
+                    month = months.erase(month);
+                    changed = true;
+                } else {
+                    ++month;
+                }
+            }
+        }
+        if (changed) {
+            rebuildOrder();
+        }
+    }
+
+    // Brings one month up to date; true when its records changed.
+    bool refreshMonth(const std::string& key, const fs::path& path) {
+        std::error_code error;
+        const fs::file_time_type time = fs::last_write_time(path, error);
+        if (error) {
+            return false;
+        }
+        const std::int64_t timeCount = time.time_since_epoch().count();
+        bool changed = false;
+        auto known = months.find(key);
+        if (known == months.end()) {
+            known = months.emplace(key, readMonthIndex(key)).first;
+            changed = !known->second.records.empty();
+        }
+        MonthRecords& month = known->second;
+        if (month.settledTime == timeCount) {
+            return changed;
+        }
+        // A folder changed this recently may still get a file within the same tick of its time,
+        // which a file system that keeps whole seconds would not show: list it again next time.
+        const bool settled = fs::file_time_type::clock::now() - time > kUnsettledFolderAge;
+        if (!relistMonth(path, month)) {
+            return changed;
+        }
+        month.settledTime = settled ? std::optional(timeCount) : std::nullopt;
+        writeMonthIndex(key, month);
+        return true;  // its records moved: the newest-first order is made anew
+    }
+
+    MonthRecords readMonthIndex(const std::string& key) {
+        const fs::path path = monthIndexPath(key);
+        if (path.empty()) {
+            return {};
+        }
+        const std::optional<std::string> bytes = readWholeFile(utf8FromPath(path));
+        std::optional<MonthRecords> month = bytes ? parseMonthIndex(*bytes, tables) : std::nullopt;
+        return month ? std::move(*month) : MonthRecords{};
+    }
+
+    // Only a cache: a month that cannot be written is read from its files next time.
+    void writeMonthIndex(const std::string& key, const MonthRecords& month) const {
+        const fs::path path = monthIndexPath(key);
+        if (path.empty()) {
             return;
         }
-        for (StoredRecord& record : found) {
-            records.push_back(std::move(record));
-        }
-        std::sort(records.begin(), records.end(), newerFirst);
-        recordById.clear();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            recordById.emplace(records[i].id, i);
-        }
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        replaceFileAtomically(utf8FromPath(path), monthIndexBytes(month, tables));
     }
 
-    // Reads the month folders that changed since the last look.
-    void scanMonths(const fs::path& recordsFolder, std::vector<StoredRecord>& found) {
-        std::error_code error;
-        const auto now = fs::file_time_type::clock::now();
-        for (const auto& year : fs::directory_iterator(recordsFolder, error)) {
-            std::error_code yearError;
-            if (!year.is_directory(yearError)) {
-                continue;
+    // Lists the month folder: reads the record files not known yet and forgets those gone. False
+    // when the folder could not be listed whole, and then nothing changed.
+    bool relistMonth(const fs::path& path, MonthRecords& month) {
+        std::vector<std::string> names;
+        try {
+            for (const auto& entry : fs::directory_iterator(path)) {
+                const fs::path name = entry.path().filename();
+                if (isVisibleFile(name, kRecordSuffix)) {
+                    names.push_back(utf8FromPath(name));
+                }
             }
-            for (const auto& month : fs::directory_iterator(year.path(), yearError)) {
-                std::error_code monthError;
-                if (!month.is_directory(monthError)) {
-                    continue;
-                }
-                const fs::file_time_type changed = fs::last_write_time(month.path(), monthError);
-                if (monthError) {
-                    continue;
-                }
-                const auto known = monthFolderTimes.find(month.path());
-                if (known != monthFolderTimes.end() && known->second == changed &&
-                    now - changed > kUnsettledFolderAge) {
-                    continue;
-                }
-                readMonth(month.path(), found);
-                monthFolderTimes[month.path()] = changed;  // once the whole folder was read
-            }
+        } catch (const fs::filesystem_error&) {
+            return false;
         }
-    }
-
-    void readMonth(const fs::path& month, std::vector<StoredRecord>& found) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(month, error)) {
-            const fs::path name = entry.path().filename();
-            if (!isVisibleFile(name, kRecordSuffix)) {
+        std::unordered_map<std::string, StoredRecord*> knownRecords;
+        for (StoredRecord& record : month.records) {
+            knownRecords.emplace(record.id + kRecordSuffix, &record);
+        }
+        const std::set<std::string> knownUnreadable(month.unreadable.begin(),
+                                                    month.unreadable.end());
+        MonthRecords now;
+        for (std::string& name : names) {
+            if (const auto known = knownRecords.find(name); known != knownRecords.end()) {
+                now.records.push_back(std::move(*known->second));
                 continue;
             }
-            std::string fileName = utf8FromPath(name);
-            if (seenFiles.count(fileName) != 0) {
+            if (knownUnreadable.count(name) != 0) {
+                now.unreadable.push_back(std::move(name));
                 continue;
             }
-            const std::optional<std::string> text = readWholeFile(utf8FromPath(entry.path()));
+            const std::optional<std::string> text =
+                readWholeFile(utf8FromPath(path / pathFromUtf8(name)));
             const std::optional<RecordContent> content =
                 text ? parseRecordText(*text) : std::nullopt;
-            const std::string id = fileName.substr(0, fileName.size() - std::strlen(kRecordSuffix));
             if (content) {
-                found.push_back(stored(id, *content));
+                const std::size_t idLength = name.size() - std::strlen(kRecordSuffix);
+                now.records.push_back(stored(name.substr(0, idLength), *content));
             } else {
-                unreadable.insert(fileName);
+                now.unreadable.push_back(std::move(name));
             }
-            seenFiles.insert(std::move(fileName));
+        }
+        month = std::move(now);
+        return true;
+    }
+
+    void rebuildOrder() {
+        records.clear();
+        recordById.clear();
+        for (const auto& [key, month] : months) {
+            for (const StoredRecord& record : month.records) {
+                records.push_back(&record);
+            }
+        }
+        std::sort(records.begin(), records.end(),
+                  [](const StoredRecord* a, const StoredRecord* b) { return newerFirst(*a, *b); });
+        recordById.reserve(records.size());
+        for (const StoredRecord* record : records) {
+            recordById.emplace(record->id, record);
         }
     }
 
     ZoneVersion version(const StoredRecord& record, const StoredZone& zone) const {
         ZoneVersion version;
         version.id = record.id + ":" + zoneLabel(zone.zone);
-        version.contentId = contents[zone.content];
+        version.contentId = tables.contents[zone.content];
         version.zone = zone.zone;
-        version.name = names[zone.name];
+        version.name = tables.names[zone.name];
         version.origin = record.origin;
         return version;
     }
@@ -321,18 +376,54 @@ struct ProgramArchive::State {
         return image;
     }
 
+    fs::path textIndexFolder() const {
+        return indexFolder.empty() ? fs::path() : indexFolder / "texts";
+    }
+
+    void keepText(std::uint32_t content, std::string upper) {
+        if (upperTexts.size() <= content) {
+            upperTexts.resize(tables.contents.size());
+        }
+        upperTexts[content] = std::move(upper);
+    }
+
+    // The texts decoded at an earlier start, read once.
+    void readTextIndexOnce() {
+        if (textIndexRead || indexFolder.empty()) {
+            return;
+        }
+        textIndexRead = true;
+        readTextIndex(textIndexFolder(), uniqueSuffix(),
+                      [this](const std::string& contentId, std::string_view text) {
+                          const std::uint32_t content = tables.contents.add(contentId);
+                          if (content >= upperTexts.size() || !upperTexts[content]) {
+                              keepText(content, std::string(text));
+                          }
+                      });
+    }
+
     // The content's program text in capitals, decoded once.
     const std::string& upperText(std::uint32_t content) {
-        const auto known = upperTextByContent.find(content);
-        if (known != upperTextByContent.end()) {
-            return known->second;
+        if (content >= upperTexts.size() || !upperTexts[content]) {
+            std::string text;
+            const std::string& contentId = tables.contents[content];
+            if (const std::optional<ZoneImage> image = readImage(contentId)) {
+                text = cp1251::toUpper(
+                    joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences)));
+                unsavedTexts.emplace_back(contentId, text);
+            }
+            keepText(content, std::move(text));
         }
-        std::string text;
-        if (const std::optional<ZoneImage> image = readImage(contents[content])) {
-            text = cp1251::toUpper(
-                joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences)));
+        return *upperTexts[content];
+    }
+
+    // Only a cache: texts that cannot be kept are decoded again after the next start.
+    void saveTexts() {
+        if (unsavedTexts.empty() || indexFolder.empty()) {
+            return;
         }
-        return upperTextByContent.emplace(content, std::move(text)).first->second;
+        writeTextChunk(textIndexFolder(), uniqueSuffix(), unsavedTexts);
+        unsavedTexts.clear();
     }
 };
 
@@ -347,7 +438,10 @@ ProgramArchive::ProgramArchive(fs::path folder, fs::path indexFolder,
     state_->files = std::move(files);
 }
 
-ProgramArchive::~ProgramArchive() = default;
+ProgramArchive::~ProgramArchive() {
+    std::lock_guard lock(state_->mutex);
+    state_->saveTexts();
+}
 
 const fs::path& ProgramArchive::folder() const {
     return state_->folder;
@@ -387,23 +481,26 @@ std::string ProgramArchive::add(const Origin& origin, const std::vector<ZoneSnap
     throw ArchiveError("no unique record name in " + utf8FromPath(month));
 }
 
-std::vector<ZoneVersion> ProgramArchive::history(int zone) const {
+std::vector<ZoneVersion> ProgramArchive::history(int zone, std::size_t limit) const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
     s.refresh();
     std::vector<ZoneVersion> versions;
     std::optional<std::uint32_t> lastContent;
-    for (const StoredRecord& record : s.records) {
-        for (const StoredZone& stored : record.zones) {
+    for (const StoredRecord* record : s.records) {
+        for (const StoredZone& stored : record->zones) {
             if (stored.zone != zone) {
                 continue;
             }
             if (lastContent == stored.content) {
                 ++versions.back().repeats;
-            } else {
-                versions.push_back(s.version(record, stored));
-                lastContent = stored.content;
+                continue;
             }
+            if (versions.size() == limit) {
+                return versions;  // the last row's run has ended: its count is whole
+            }
+            versions.push_back(s.version(*record, stored));
+            lastContent = stored.content;
         }
     }
     return versions;
@@ -415,25 +512,25 @@ std::vector<ZoneVersion> ProgramArchive::log(const LogFilter& filter) const {
     s.refresh();
     const std::string nameText = filter.nameContains ? cp1251::toUpper(*filter.nameContains) : "";
     std::vector<ZoneVersion> versions;
-    for (const StoredRecord& record : s.records) {
-        if (filter.sinceUtc && record.origin.timeUtc < *filter.sinceUtc) {
+    for (const StoredRecord* record : s.records) {
+        if (filter.sinceUtc && record->origin.timeUtc < *filter.sinceUtc) {
             break;  // newest first: the rest are older still
         }
-        for (const StoredZone& stored : record.zones) {
+        for (const StoredZone& stored : record->zones) {
             if (filter.zone && stored.zone != *filter.zone) {
                 continue;
             }
             if (filter.nameContains &&
-                cp1251::toUpper(s.names[stored.name]).find(nameText) == std::string::npos) {
+                cp1251::toUpper(s.tables.names[stored.name]).find(nameText) == std::string::npos) {
                 continue;
             }
-            versions.push_back(s.version(record, stored));
+            versions.push_back(s.version(*record, stored));
         }
     }
     return versions;
 }
 
-std::vector<ZoneVersion> ProgramArchive::search(const std::string& text) const {
+std::vector<ZoneVersion> ProgramArchive::search(const std::string& text, std::size_t limit) const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
     s.refresh();
@@ -441,37 +538,41 @@ std::vector<ZoneVersion> ProgramArchive::search(const std::string& text) const {
     if (text.empty()) {
         return versions;
     }
+    s.readTextIndexOnce();
     const std::string wanted = cp1251::toUpper(text);
-    std::set<std::pair<std::uint32_t, std::uint8_t>> listed;
-    // Each name and each content is looked at once, however many records hold it.
-    std::unordered_map<std::uint32_t, bool> nameMatches;
-    std::unordered_map<std::uint32_t, bool> textMatches;
-    for (const StoredRecord& record : s.records) {
-        for (const StoredZone& stored : record.zones) {
-            if (listed.count({stored.content, stored.zone}) != 0) {
+    const std::boyer_moore_horspool_searcher searcher(wanted.begin(), wanted.end());
+    const auto holds = [&searcher](std::string_view where) {
+        return std::search(where.begin(), where.end(), searcher) != where.end();
+    };
+    // Each name and each content is looked at once, however many records hold it: unknown,
+    // no, yes.
+    std::vector<std::int8_t> nameMatches(s.tables.names.size(), -1);
+    std::vector<std::int8_t> textMatches(s.tables.contents.size(), -1);
+    std::unordered_set<std::uint64_t> listed;  // content and zone
+    for (const StoredRecord* record : s.records) {
+        for (const StoredZone& stored : record->zones) {
+            std::int8_t& name = nameMatches[stored.name];
+            if (name < 0) {
+                name = holds(cp1251::toUpper(s.tables.names[stored.name])) ? 1 : 0;
+            }
+            std::int8_t& program = textMatches[stored.content];
+            if (name == 0 && program < 0) {
+                program = holds(s.upperText(stored.content)) ? 1 : 0;
+            }
+            if (name == 0 && program == 0) {
                 continue;
             }
-            auto name = nameMatches.find(stored.name);
-            if (name == nameMatches.end()) {
-                name =
-                    nameMatches
-                        .emplace(stored.name, cp1251::toUpper(s.names[stored.name]).find(wanted) !=
-                                                  std::string::npos)
-                        .first;
+            if (!listed.insert(std::uint64_t{stored.content} << 8 | stored.zone).second) {
+                continue;
             }
-            auto program = textMatches.find(stored.content);
-            if (program == textMatches.end() && !name->second) {
-                program = textMatches
-                              .emplace(stored.content, s.upperText(stored.content).find(wanted) !=
-                                                           std::string::npos)
-                              .first;
+            if (versions.size() == limit) {
+                s.saveTexts();
+                return versions;
             }
-            if (name->second || program->second) {
-                listed.insert({stored.content, stored.zone});
-                versions.push_back(s.version(record, stored));
-            }
+            versions.push_back(s.version(*record, stored));
         }
     }
+    s.saveTexts();
     return versions;
 }
 
@@ -483,15 +584,14 @@ std::optional<ZoneVersion> ProgramArchive::find(const std::string& versionId) co
         return std::nullopt;
     }
     s.refresh();
-    const auto record = s.recordById.find(versionId.substr(0, colon));
+    const auto record = s.recordById.find(std::string_view(versionId).substr(0, colon));
     if (record == s.recordById.end()) {
         return std::nullopt;
     }
-    const StoredRecord& found = s.records[record->second];
     const std::string label = versionId.substr(colon + 1);
-    for (const StoredZone& stored : found.zones) {
+    for (const StoredZone& stored : record->second->zones) {
         if (zoneLabel(stored.zone) == label) {
-            return s.version(found, stored);
+            return s.version(*record->second, stored);
         }
     }
     return std::nullopt;
@@ -501,11 +601,27 @@ std::optional<ZoneImage> ProgramArchive::image(const std::string& contentId) con
     return state_->readImage(contentId);
 }
 
+fs::path localIndexFolder(const fs::path& cacheFolder, const fs::path& archiveFolder) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(archiveFolder, error);
+    if (error) {
+        absolute = archiveFolder;
+    }
+    const std::string key = utf8FromPath(absolute.lexically_normal());
+    const std::string hash =
+        contentHash(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    return cacheFolder / "archive-index" / hash.substr(0, 16);
+}
+
 int ProgramArchive::unreadableRecords() const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
     s.refresh();
-    return static_cast<int>(s.unreadable.size());
+    std::size_t count = 0;
+    for (const auto& [key, month] : s.months) {
+        count += month.unreadable.size();
+    }
+    return static_cast<int>(count);
 }
 
 void ProgramArchive::forgetReading() {

@@ -70,8 +70,11 @@ class ArchiveError : public std::runtime_error {
 
 class ProgramArchive {
   public:
-    // folder: the shared archive folder (created on the first record). indexFolder: where a local,
-    // rebuildable index may be kept (never inside the shared folder); empty: no index on disk.
+    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
+    // folder: the shared archive folder (created on the first record). indexFolder: this archive's
+    // local, rebuildable index, kept on this PC only (never inside the shared folder; see
+    // localIndexFolder); empty: no index on disk, everything is read from the folder.
     explicit ProgramArchive(std::filesystem::path folder, std::filesystem::path indexFolder = {});
     // The same with the file steps given: tests fail one of them where a full disk would.
     ProgramArchive(std::filesystem::path folder, std::filesystem::path indexFolder,
@@ -86,13 +89,14 @@ class ProgramArchive {
     // record. Returns the record's id.
     std::string add(const Origin& origin, const std::vector<ZoneSnapshot>& zones);
 
-    // The versions of one zone number, newest first, a run of one content folded into one row.
-    std::vector<ZoneVersion> history(int zone) const;
+    // The versions of one zone number, newest first, a run of one content folded into one row;
+    // the newest limit of them.
+    std::vector<ZoneVersion> history(int zone, std::size_t limit = kAll) const;
     // Every zone of every record that matches, newest first (not folded).
     std::vector<ZoneVersion> log(const LogFilter& filter) const;
     // Versions whose name or program text holds text (Windows-1251, case-insensitive), newest
-    // first, one row per distinct content and zone.
-    std::vector<ZoneVersion> search(const std::string& text) const;
+    // first, one row per distinct content and zone; the newest limit of them.
+    std::vector<ZoneVersion> search(const std::string& text, std::size_t limit = kAll) const;
     // The version an id names; nullopt when the archive holds none.
     std::optional<ZoneVersion> find(const std::string& versionId) const;
     // A zone image by its content name; nullopt when missing (a record copied without it).
@@ -108,5 +112,10 @@ class ProgramArchive {
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The local index's folder for the archive in archiveFolder, under the program's cache folder on
+// this PC: each archive folder has its own.
+std::filesystem::path localIndexFolder(const std::filesystem::path& cacheFolder,
+                                       const std::filesystem::path& archiveFolder);
 
 }  // namespace zmu::archive

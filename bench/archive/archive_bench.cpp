@@ -2,8 +2,9 @@
 // An archive as a workshop makes it: 80 cassettes saved every day for years, a few zones changing
 // each day. ZMU_ARCHIVE_BENCH_RECORDS sets how many records (saves of a whole cassette) it holds;
 // 100000 is the size the archive is built for, 4000 the default that a busy machine makes in a
-// minute. The archive is generated once into ZMU_ARCHIVE_BENCH_DIR (a temporary folder unless
-// given, and kept there when given, so that a second run measures at once).
+// minute. Its local index lies beside it, in a folder of the same name with "-index". The archive
+// is generated once into ZMU_ARCHIVE_BENCH_DIR (a temporary folder unless given, and kept there
+// when given, so that a second run measures at once).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -87,6 +88,8 @@ struct GeneratedArchive {
         if (temporary) {
             std::error_code ignored;
             fs::remove_all(folder, ignored);
+            fs::remove_all(folder.parent_path() / (utf8FromPath(folder.filename()) + "-index"),
+                           ignored);
         }
     }
 };
@@ -166,53 +169,87 @@ void sizeCounters(benchmark::State& state) {
     state.counters["distinct_zone_MB"] = static_cast<double>(made.distinctZoneBytes) / 1e6;
 }
 
-void BM_HistoryWarm(benchmark::State& state) {
-    ProgramArchive archive(theArchive().folder);
-    archive.history(4);  // read once
+// The local index of a program on this PC, kept beside the generated archive (outside it) so
+// that a second run of the bench starts from it as a program started anew does.
+fs::path indexFolder() {
+    return theArchive().folder.parent_path() /
+           (utf8FromPath(theArchive().folder.filename()) + "-index");
+}
+
+// The window lists the newest thousand rows; zmutool lists all.
+constexpr std::size_t kWindowRows = 1001;
+
+void BM_IndexBuild(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(archive.history(4));
+        std::error_code ignored;
+        fs::remove_all(indexFolder(), ignored);
+        ProgramArchive archive(theArchive().folder, indexFolder());
+        benchmark::DoNotOptimize(archive.search("NOT IN ANY PROGRAM"));
     }
     sizeCounters(state);
 }
-BENCHMARK(BM_HistoryWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_HistoryCold(benchmark::State& state) {
-    ProgramArchive archive(theArchive().folder);
+void BM_HistoryWarm(benchmark::State& state) {
+    ProgramArchive archive(theArchive().folder, indexFolder());
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    archive.history(4, rows);  // read once
     for (auto _ : state) {
-        archive.forgetReading();
-        benchmark::DoNotOptimize(archive.history(4));
+        benchmark::DoNotOptimize(archive.history(4, rows));
+    }
+    sizeCounters(state);
+}
+BENCHMARK(BM_HistoryWarm)
+    ->Arg(kWindowRows)
+    ->Arg(static_cast<std::int64_t>(ProgramArchive::kAll >> 1))
+    ->Unit(benchmark::kMillisecond);
+
+// A program started anew: only the local index and the folder's listing are there to read.
+void BM_HistoryCold(benchmark::State& state) {
+    for (auto _ : state) {
+        ProgramArchive archive(theArchive().folder, indexFolder());
+        benchmark::DoNotOptimize(archive.history(4, kWindowRows));
     }
     sizeCounters(state);
 }
 BENCHMARK(BM_HistoryCold)->Unit(benchmark::kMillisecond);
 
+// A text nearly every program holds, one in a few hundred, and one in none (every text is read).
+const char* const kSearches[] = {"G77", "X1234 Z-1", "\xc2\xc0\xcb 5"};  // the last is "ВАЛ 5"
+
 void BM_SearchWarm(benchmark::State& state) {
-    ProgramArchive archive(theArchive().folder);
-    archive.search("PART 7-1");  // read once, every text decoded once
+    ProgramArchive archive(theArchive().folder, indexFolder());
+    archive.search("NOT IN ANY PROGRAM");  // read once, every text at hand
+    const char* wanted = kSearches[state.range(0)];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(archive.search("G77"));
+        benchmark::DoNotOptimize(archive.search(wanted, kWindowRows));
     }
     sizeCounters(state);
+    state.SetLabel(wanted);
 }
-BENCHMARK(BM_SearchWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_SearchCold(benchmark::State& state) {
-    ProgramArchive archive(theArchive().folder);
+    const char* wanted = kSearches[state.range(0)];
     for (auto _ : state) {
-        archive.forgetReading();
-        benchmark::DoNotOptimize(archive.search("G77"));
+        ProgramArchive archive(theArchive().folder, indexFolder());
+        benchmark::DoNotOptimize(archive.search(wanted, kWindowRows));
     }
     sizeCounters(state);
+    state.SetLabel(wanted);
 }
-BENCHMARK(BM_SearchCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SearchCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SizeOnDisk(benchmark::State& state) {
     GeneratedArchive& made = theArchive();
     std::uintmax_t onDisk = 0;
+    std::uintmax_t indexOnDisk = 0;
     for (auto _ : state) {
         onDisk = bytesOnDisk(made.folder);
+        indexOnDisk = bytesOnDisk(indexFolder());
     }
     state.counters["on_disk_MB"] = static_cast<double>(onDisk) / 1e6;
+    state.counters["local_index_MB"] = static_cast<double>(indexOnDisk) / 1e6;
     state.counters["distinct_zone_MB"] = static_cast<double>(made.distinctZoneBytes) / 1e6;
     state.counters["ratio"] =
         static_cast<double>(onDisk) /

@@ -52,7 +52,7 @@ WindowFixture::WindowFixture(WindowOptions options) {
             QString::fromStdString(utf8FromPath(options.archive->folder()));
         environment.openArchive = [](const QString& folder, bool recording) {
             return openArchiveFolder(
-                folder, recording, RecorderIdentity{"zmu", "TEST-PC", "operator"},
+                folder, recording, RecorderIdentity{"zmu", "TEST-PC", "operator"}, QString(),
                 [next = std::int64_t{1709625600}]() mutable { return next += 60; });
         };
     }

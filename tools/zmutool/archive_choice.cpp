@@ -21,14 +21,23 @@ constexpr char kArchiveFolderName[] = "ZMU archive";
 
 #ifdef _WIN32
 
-std::filesystem::path documentsFolder() {
+std::filesystem::path knownFolder(REFKNOWNFOLDERID which) {
     PWSTR folder = nullptr;
-    std::filesystem::path documents;
-    if (SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder) == S_OK) {
-        documents = folder;
+    std::filesystem::path found;
+    if (SHGetKnownFolderPath(which, 0, nullptr, &folder) == S_OK) {
+        found = folder;
     }
     CoTaskMemFree(folder);
-    return documents;
+    return found;
+}
+
+std::filesystem::path documentsFolder() {
+    return knownFolder(FOLDERID_Documents);
+}
+
+std::filesystem::path cacheFolder() {
+    const std::filesystem::path local = knownFolder(FOLDERID_LocalAppData);
+    return local.empty() ? local : local / "zmu";
 }
 
 std::optional<std::string> environmentUtf8(const wchar_t* name) {
@@ -55,6 +64,16 @@ std::filesystem::path documentsFolder() {
     return {};
 }
 
+std::filesystem::path cacheFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
+        return pathFromUtf8(cache) / "zmu";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return pathFromUtf8(home) / ".cache" / "zmu";
+    }
+    return {};
+}
+
 std::optional<std::string> environmentUtf8(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
@@ -77,13 +96,24 @@ std::string defaultArchiveFolder() {
     return documents.empty() ? "" : utf8FromPath(documents / kArchiveFolderName);
 }
 
+std::string defaultCacheFolder() {
+    return utf8FromPath(cacheFolder());
+}
+
+std::shared_ptr<archive::ProgramArchive> openArchive(const Io& io) {
+    const std::filesystem::path folder = pathFromUtf8(io.archiveFolder);
+    return std::make_shared<archive::ProgramArchive>(
+        folder, io.cacheFolder.empty()
+                    ? std::filesystem::path()
+                    : archive::localIndexFolder(pathFromUtf8(io.cacheFolder), folder));
+}
+
 std::unique_ptr<ArchiveRecorder> archiveRecorderFor(const Io& io) {
     if (io.archiveFolder.empty()) {
         return nullptr;
     }
-    return std::make_unique<FolderArchiveRecorder>(
-        std::make_shared<archive::ProgramArchive>(pathFromUtf8(io.archiveFolder)),
-        identityOfThisProgram("zmutool"));
+    return std::make_unique<FolderArchiveRecorder>(openArchive(io),
+                                                   identityOfThisProgram("zmutool"));
 }
 
 std::string absolutePath(const std::string& utf8Path) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "archive/program_archive.h"
 #include "session/archive_recorder.h"
 #include "tools/zmutool/io.h"
 
@@ -14,6 +15,13 @@ namespace zmu::tool {
 // ZMU_ARCHIVE when set (empty: none), else the documents folder's "ZMU archive" (UTF-8); empty
 // when there is no documents folder to name.
 std::string defaultArchiveFolder();
+
+// zmutool's cache folder on this PC, for the archive's local index (UTF-8): XDG_CACHE_HOME or
+// ~/.cache, %LOCALAPPDATA% on Windows, each with "zmu"; empty when there is none.
+std::string defaultCacheFolder();
+
+// The archive in io's folder with its local index in io's cache folder; io's folder is not empty.
+std::shared_ptr<archive::ProgramArchive> openArchive(const Io& io);
 
 // The recorder for io's archive folder; nullptr when the commands record nowhere.
 std::unique_ptr<ArchiveRecorder> archiveRecorderFor(const Io& io);

@@ -10,6 +10,7 @@
 #include "codec/zone_program_text.h"
 #include "layout/memory_map.h"
 #include "storage/utf8_path.h"
+#include "tools/zmutool/archive_choice.h"
 #include "tools/zmutool/archive_commands.h"
 #include "tools/zmutool/archive_help.h"
 #include "tools/zmutool/command_support.h"
@@ -224,8 +225,8 @@ int runArchive(const Args& args, Io io) {
         return reportError(io, kExitUsageOrFile, "archive",
                            "no archive folder: name one with --archive DIR or ZMU_ARCHIVE");
     }
-    ProgramArchive archive(pathFromUtf8(io.archiveFolder));
-    return found->second(Args(args.begin() + 1, args.end()), io, archive);
+    const std::shared_ptr<ProgramArchive> archive = openArchive(io);
+    return found->second(Args(args.begin() + 1, args.end()), io, *archive);
 }
 
 }  // namespace zmu::tool

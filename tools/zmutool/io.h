@@ -27,6 +27,8 @@ struct Io {
     const AdapterSeam* adapter = nullptr;  // for the device commands; none: no adapter
     // The archive folder the commands record the zones they see in (UTF-8); empty: none.
     std::string archiveFolder{};
+    // Where the archive's local index is kept on this PC (UTF-8); empty: no index.
+    std::string cacheFolder{};
 };
 
 // Writes "zmutool: SUBJECT: message" (or "zmutool: message" without a subject) and returns code.

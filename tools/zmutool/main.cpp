@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     const zmu::tool::Args args(argv + 1, argv + argc);
     zmu::tool::Io io{std::cout, std::cerr, &std::cin};
     io.archiveFolder = zmu::tool::defaultArchiveFolder();
+    io.cacheFolder = zmu::tool::defaultCacheFolder();
     // The platform's adapter, or the emulator for demonstrations; made for a device command only.
     std::unique_ptr<zmu::tool::EmulatedAdapter> emulated;
     std::unique_ptr<zmu::HidBackend> backend;

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "archive/text_index.h"
+
+#include <optional>
+#include <system_error>
+
+#include "archive/hex_digits.h"
+#include "archive/index_bytes.h"
+#include "storage/file_io.h"
+#include "storage/utf8_path.h"
+
+namespace zmu::archive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "ZMU text index 1\n";
+constexpr std::string_view kChunkSuffix = ".texts";
+constexpr std::size_t kContentBytes = 32;
+// Chunks smaller than this are merged once there are more of them than kSmallChunksKept.
+constexpr std::uintmax_t kSmallChunk = 1 << 20;
+constexpr std::size_t kSmallChunksKept = 8;
+
+bool isChunk(const fs::path& path) {
+    const std::string name = utf8FromPath(path.filename());
+    return name.size() > kChunkSuffix.size() && name.front() != '.' &&
+           name.compare(name.size() - kChunkSuffix.size(), kChunkSuffix.size(), kChunkSuffix) == 0;
+}
+
+std::string chunkBytes(const std::vector<std::pair<std::string, std::string>>& texts) {
+    IndexWriter file(kMagic);
+    file.u32(static_cast<std::uint32_t>(texts.size()));
+    for (const auto& [contentId, text] : texts) {
+        file.raw(bytesFromHex(contentId));
+        file.text(text);
+    }
+    return file.finish();
+}
+
+// The chunk's texts, or nullopt when it is not whole.
+std::optional<std::vector<std::pair<std::string, std::string_view>>> parseChunk(
+    std::string_view bytes) {
+    IndexReader in(bytes, kMagic);
+    std::vector<std::pair<std::string, std::string_view>> texts(in.count(kContentBytes + 4));
+    for (auto& [contentId, text] : texts) {
+        const std::string_view raw = in.raw(kContentBytes);
+        contentId = hexDigits(raw);
+        text = in.text();
+    }
+    if (!in.atEnd()) {
+        return std::nullopt;
+    }
+    return texts;
+}
+
+}  // namespace
+
+void readTextIndex(const fs::path& folder, const std::string& uniqueName,
+                   const TextOfContent& found) {
+    std::vector<fs::path> small;
+    std::vector<std::pair<std::string, std::string>> merged;
+    std::error_code error;
+    std::vector<fs::directory_entry> chunks;
+    try {
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (isChunk(entry.path())) {
+                chunks.push_back(entry);
+            }
+        }
+    } catch (const fs::filesystem_error&) {
+        // What was listed is read; the rest waits for the next start.
+    }
+    for (const fs::directory_entry& chunk : chunks) {
+        const std::optional<std::string> bytes = readWholeFile(utf8FromPath(chunk.path()));
+        const auto texts = bytes ? parseChunk(*bytes) : std::nullopt;
+        if (!texts) {
+            if (bytes) {
+                fs::remove(chunk.path(), error);  // damaged: its texts are decoded again
+            }
+            continue;
+        }
+        const bool isSmall = bytes->size() < kSmallChunk;
+        if (isSmall) {
+            small.push_back(chunk.path());
+        }
+        for (const auto& [contentId, text] : *texts) {
+            found(contentId, text);
+            if (isSmall) {
+                merged.emplace_back(contentId, text);
+            }
+        }
+    }
+    // The merged chunk is whole before the small ones go; a program that reads them meanwhile
+    // reads some texts twice, which does no harm.
+    if (small.size() > kSmallChunksKept && writeTextChunk(folder, uniqueName, merged)) {
+        for (const fs::path& path : small) {
+            fs::remove(path, error);
+        }
+    }
+}
+
+bool writeTextChunk(const fs::path& folder, const std::string& uniqueName,
+                    const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path final = folder / pathFromUtf8(uniqueName + std::string(kChunkSuffix));
+    const fs::path temporary = folder / pathFromUtf8("." + uniqueName + ".tmp");
+    if (!writeNewFile(utf8FromPath(temporary), chunkBytes(texts))) {
+        return false;
+    }
+    fs::rename(temporary, final, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zmu::archive
