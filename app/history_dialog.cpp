@@ -3,12 +3,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -158,6 +160,9 @@ void HistoryDialog::search(const QString& text) {
                              .arg(missing));
         return;
     }
+    // Reading a large archive the first time on a PC takes a while: the cursor says so.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     try {
         if (wanted.isEmpty()) {
             std::vector<archive::ZoneVersion> found = archive_->history(zone_, kShownVersions + 1);

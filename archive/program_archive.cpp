@@ -147,7 +147,9 @@ struct ProgramArchive::State {
             joinTextLines(zoneProgramText(zoneWords(zone.image), DecodeView::Sentences));
         // The search's text too, while it is at hand.
         std::string upper = cp1251::toUpper(text);
-        unsavedTexts.emplace_back(contentId, upper);
+        if (!indexFolder.empty()) {
+            unsavedTexts.emplace_back(contentId, upper);
+        }
         keepText(tables.contents.add(contentId), std::move(upper));
         const CivilTime t = civilFromUtc(timeUtc);
         char stamp[32];
@@ -257,12 +259,17 @@ struct ProgramArchive::State {
         // A folder changed this recently may still get a file within the same tick of its time,
         // which a file system that keeps whole seconds would not show: list it again next time.
         const bool settled = fs::file_time_type::clock::now() - time > kUnsettledFolderAge;
-        if (!relistMonth(path, month)) {
+        const std::optional<bool> relisted = relistMonth(path, month);
+        if (!relisted) {
             return changed;
         }
-        month.settledTime = settled ? std::optional(timeCount) : std::nullopt;
-        writeMonthIndex(key, month);
-        return true;  // its records moved: the newest-first order is made anew
+        const std::optional<std::int64_t> settledTime =
+            settled ? std::optional(timeCount) : std::nullopt;
+        if (*relisted || settledTime != month.settledTime) {
+            month.settledTime = settledTime;
+            writeMonthIndex(key, month);
+        }
+        return changed || *relisted;
     }
 
     MonthRecords readMonthIndex(const std::string& key) {
@@ -286,34 +293,35 @@ struct ProgramArchive::State {
         replaceFileAtomically(utf8FromPath(path), monthIndexBytes(month, tables));
     }
 
-    // Lists the month folder: reads the record files not known yet and forgets those gone. False
-    // when the folder could not be listed whole, and then nothing changed.
-    bool relistMonth(const fs::path& path, MonthRecords& month) {
-        std::vector<std::string> names;
+    // Lists the month folder: reads the record files not known yet and forgets those gone.
+    // nullopt when the folder could not be listed whole; otherwise whether the records changed
+    // (and with them where they lie).
+    std::optional<bool> relistMonth(const fs::path& path, MonthRecords& month) {
+        std::set<std::string> names;
         try {
             for (const auto& entry : fs::directory_iterator(path)) {
                 const fs::path name = entry.path().filename();
                 if (isVisibleFile(name, kRecordSuffix)) {
-                    names.push_back(utf8FromPath(name));
+                    names.insert(utf8FromPath(name));
                 }
             }
         } catch (const fs::filesystem_error&) {
+            return std::nullopt;
+        }
+        const auto fileOf = [](const StoredRecord& record) { return record.id + kRecordSuffix; };
+        std::set<std::string> known(month.unreadable.begin(), month.unreadable.end());
+        for (const StoredRecord& record : month.records) {
+            known.insert(fileOf(record));
+        }
+        if (known == names) {
             return false;
         }
-        std::unordered_map<std::string, StoredRecord*> knownRecords;
-        for (StoredRecord& record : month.records) {
-            knownRecords.emplace(record.id + kRecordSuffix, &record);
-        }
-        const std::set<std::string> knownUnreadable(month.unreadable.begin(),
-                                                    month.unreadable.end());
-        MonthRecords now;
-        for (std::string& name : names) {
-            if (const auto known = knownRecords.find(name); known != knownRecords.end()) {
-                now.records.push_back(std::move(*known->second));
-                continue;
-            }
-            if (knownUnreadable.count(name) != 0) {
-                now.unreadable.push_back(std::move(name));
+        std::erase_if(month.records,
+                      [&](const StoredRecord& record) { return names.count(fileOf(record)) == 0; });
+        std::erase_if(month.unreadable,
+                      [&](const std::string& name) { return names.count(name) == 0; });
+        for (const std::string& name : names) {
+            if (known.count(name) != 0) {
                 continue;
             }
             const std::optional<std::string> text =
@@ -322,12 +330,11 @@ struct ProgramArchive::State {
                 text ? parseRecordText(*text) : std::nullopt;
             if (content) {
                 const std::size_t idLength = name.size() - std::strlen(kRecordSuffix);
-                now.records.push_back(stored(name.substr(0, idLength), *content));
+                month.records.push_back(stored(name.substr(0, idLength), *content));
             } else {
-                now.unreadable.push_back(std::move(name));
+                month.unreadable.push_back(name);
             }
         }
-        month = std::move(now);
         return true;
     }
 
@@ -410,7 +417,9 @@ struct ProgramArchive::State {
             if (const std::optional<ZoneImage> image = readImage(contentId)) {
                 text = cp1251::toUpper(
                     joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences)));
-                unsavedTexts.emplace_back(contentId, text);
+                if (!indexFolder.empty()) {
+                    unsavedTexts.emplace_back(contentId, text);
+                }
             }
             keepText(content, std::move(text));
         }

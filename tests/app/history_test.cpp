@@ -222,6 +222,7 @@ class HistoryTest : public QObject {
     void aProgramFormattedAwayIsWrittenBackFromHistory();
     void searchFindsByProgramTextAndByCyrillicNameAndOpensAsEdits();
     void withoutAnArchiveHistorySaysSo();
+    void aZoneWithMoreVersionsThanTheListShowsListsTheNewest();
 };
 
 void HistoryTest::listsVersionsNewestFirstWithRepeatsCountedAndComparesTwo_data() {
@@ -452,6 +453,35 @@ void HistoryTest::withoutAnArchiveHistorySaysSo() {
     op.search(history, QStringLiteral("G77"));
     QCOMPARE(history->versions->topLevelItemCount(), 0);
     QCOMPARE(f.dialogs.messages().size(), std::size_t{0});
+}
+
+void HistoryTest::aZoneWithMoreVersionsThanTheListShowsListsTheNewest() {
+    QTemporaryDir folder;
+    const auto programs = std::make_shared<archive::ProgramArchive>(folder.path().toStdString());
+    const archive::ZoneImage shaft = imageOf(shaftProgram());
+    const archive::ZoneImage rod = imageOf(rodProgram());
+    constexpr std::int64_t kStart = 1709625600;
+    constexpr int kVersions = 1002;  // two contents in turn: no run to fold
+    for (int version = 0; version < kVersions; ++version) {
+        programs->add(
+            originAt(kStart + version * 60, archive::Direction::ReadFrom, "cassette", "LATHE-1"),
+            {{kZone, version % 2 == 0 ? "SHAFT" : "ROD", version % 2 == 0 ? shaft : rod}});
+    }
+    WindowFixture f(WindowOptions{.archive = programs});
+    QVERIFY(f.connect());
+    Operator op(f);
+    HistoryDialog* history = op.openHistory(kZone);
+    QVERIFY(history != nullptr);
+    QCOMPARE(history->versions->topLevelItemCount(), 1000);
+    QCOMPARE(column(history, kTimeColumn).first(), localTime(kStart + (kVersions - 1) * 60));
+    QCOMPARE(column(history, kTimeColumn).last(), localTime(kStart + 2 * 60));
+    QVERIFY2(history->heading->text().endsWith(
+                 QStringLiteral("Only the newest 1000 are listed: search for a name or a "
+                                "program's text to find older ones.")),
+             qPrintable(history->heading->text()));
+    op.search(history, QStringLiteral("rod"));
+    QCOMPARE(history->versions->topLevelItemCount(), 1);
+    QCOMPARE(column(history, kTimeColumn).first(), localTime(kStart + (kVersions - 1) * 60));
 }
 
 }  // namespace zmu::test

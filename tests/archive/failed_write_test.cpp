@@ -114,11 +114,30 @@ TEST(FailedWrite, AFullDiskSaysSoAndLeavesNoHalfRecord) {
     expectOnlyTheEarlierRecord(dir.path());
 }
 
+// A month's folder that cannot be made, since a file holds its name: the same for root and on
+// Windows, where a folder marked read-only still takes files.
+TEST(FailedWrite, AMonthFolderThatCannotBeMadeSaysWhyAndStillReads) {
+    zmu::testing::TempDir dir;
+    ProgramArchive archive(dir.path());
+    archive.add(origin(kTime), kEarlier);
+    ASSERT_TRUE(writeNewFile(utf8FromPath(dir.path() / "records" / "2027"), "in the way"));
+    constexpr std::int64_t kNextYear = kTime + 30 * 86400;  // January 2027
+    try {
+        archive.add(origin(kNextYear), kRecord);
+        ADD_FAILURE() << "the record was reported stored";
+    } catch (const ArchiveError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("cannot make the folder"), std::string::npos) << message;
+        EXPECT_NE(message.find("2027"), std::string::npos) << message;
+        EXPECT_GT(message.find(": "), message.find("2027")) << "the system's reason: " << message;
+    }
+    expectOnlyTheEarlierRecord(dir.path());
+}
+
 TEST(FailedWrite, AFolderThatTakesNoFilesSaysWhyAndStillReads) {
 #ifdef _WIN32
-    GTEST_SKIP() << "fails under wine; open";
-#endif
-#ifndef _WIN32
+    GTEST_SKIP() << "Windows lets anyone add files to a folder marked read-only";
+#else
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes into any folder";
     }

@@ -247,16 +247,13 @@ void copyMissing(const fs::path& from, const fs::path& to) {
         const fs::path target = to / entry.path().lexically_relative(from);
         if (entry.is_directory()) {
             fs::create_directories(target);
-        } else {
-            fs::copy_file(entry.path(), target, fs::copy_options::skip_existing);
+        } else if (!fs::exists(target)) {
+            fs::copy_file(entry.path(), target);  // mingw's copy_file throws on skip_existing
         }
     }
 }
 
 TEST(ProgramArchive, TwoFoldersMergedByCopyingReadAsTheUnionOfBoth) {
-#ifdef _WIN32
-    GTEST_SKIP() << "mingw's std::filesystem::copy_file throws on skip_existing; open under wine";
-#endif
     zmu::testing::TempDir first;
     zmu::testing::TempDir second;
     ProgramArchive a(first.path());

@@ -35,9 +35,10 @@ std::filesystem::path documentsFolder() {
     return knownFolder(FOLDERID_Documents);
 }
 
+// The window's cache folder too, so that both keep one index.
 std::filesystem::path cacheFolder() {
     const std::filesystem::path local = knownFolder(FOLDERID_LocalAppData);
-    return local.empty() ? local : local / "zmu";
+    return local.empty() ? local : local / "zmu" / "cache";
 }
 
 std::optional<std::string> environmentUtf8(const wchar_t* name) {

@@ -17,7 +17,8 @@ namespace zmu::tool {
 std::string defaultArchiveFolder();
 
 // zmutool's cache folder on this PC, for the archive's local index (UTF-8): XDG_CACHE_HOME or
-// ~/.cache, %LOCALAPPDATA% on Windows, each with "zmu"; empty when there is none.
+// ~/.cache with "zmu", "zmu\cache" in %LOCALAPPDATA% on Windows, as the window's; empty when
+// there is none.
 std::string defaultCacheFolder();
 
 // The archive in io's folder with its local index in io's cache folder; io's folder is not empty.
