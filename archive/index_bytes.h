@@ -11,13 +11,31 @@
 
 namespace zmu::archive {
 
-// FNV-1a, 64 bits: enough to tell a damaged local file, which is rebuilt, from a whole one.
+// A 64-bit checksum, enough to tell a damaged local file, which is rebuilt, from a whole one:
+// FNV-1a's step over 8-byte words in four lanes, so that a start reads hundreds of megabytes of
+// index at memory speed.
 inline std::uint64_t indexChecksum(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ULL;
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    std::uint64_t lanes[4] = {0xcbf29ce484222325ULL, 0x84222325cbf29ce4ULL, 0x9ce484222325cbf2ULL,
+                              0x2325cbf29ce48422ULL};
+    const auto word = [&bytes](std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) {
+            value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    std::size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            lanes[lane] = (lanes[lane] ^ word(at + 8 * lane)) * kPrime;
+        }
     }
-    return hash;
+    std::uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7) ^ bytes.size();
+    for (; at < bytes.size(); ++at) {
+        hash = (hash ^ static_cast<std::uint8_t>(bytes[at])) * kPrime;
+    }
+    return hash * kPrime;
 }
 
 class IndexWriter {

@@ -16,6 +16,15 @@ namespace {
 constexpr std::string_view kMagic = "ZMU month index 1\n";
 constexpr std::size_t kContentBytes = 32;
 constexpr std::int64_t kUnsettled = std::numeric_limits<std::int64_t>::min();
+constexpr std::size_t kZoneBytes = 1 + 4 + 4;
+
+std::uint32_t littleU32(const char* bytes) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+    }
+    return value;
+}
 
 // The strings of one file, numbered in order of first use.
 class LocalTable {
@@ -72,8 +81,7 @@ std::string monthIndexBytes(const MonthRecords& month, const StoredTables& table
     }
     file.u32(static_cast<std::uint32_t>(contents.order().size()));
     for (const std::uint32_t content : contents.order()) {
-        // Every content name in the tables is 64 hex digits: the archive checks each it reads.
-        file.raw(bytesFromHex(tables.contents[content]));
+        file.raw(tables.contents.digest(content));
     }
     file.u32(static_cast<std::uint32_t>(names.order().size()));
     for (const std::uint32_t name : names.order()) {
@@ -108,17 +116,18 @@ std::optional<MonthRecords> parseMonthIndex(std::string_view bytes, StoredTables
         for (std::uint32_t& number : originStrings[r]) {
             number = in.u32();
         }
-        record.zones.resize(in.count(1 + 4 + 4));
-        for (StoredZone& zone : record.zones) {
-            zone.zone = in.u8();
-            zone.content = in.u32();
-            zone.name = in.u32();
+        // The bulk of the file: read as one block, each zone 9 bytes.
+        record.zones.resize(in.count(kZoneBytes));
+        const std::string_view block = in.raw(record.zones.size() * kZoneBytes);
+        for (std::size_t z = 0; z < record.zones.size() && !in.failed(); ++z) {
+            const char* entry = block.data() + z * kZoneBytes;
+            record.zones[z] = {littleU32(entry + 1), littleU32(entry + 5),
+                               static_cast<std::uint8_t>(entry[0])};
         }
     }
-    std::vector<std::string> contents(in.count(kContentBytes));
-    for (std::string& content : contents) {
-        const std::string_view raw = in.raw(kContentBytes);
-        content = hexDigits(raw);
+    std::vector<std::string_view> contents(in.count(kContentBytes));
+    for (std::string_view& content : contents) {
+        content = in.raw(kContentBytes);
     }
     std::vector<std::string_view> names(in.count(4));
     for (std::string_view& name : names) {
@@ -151,8 +160,8 @@ std::optional<MonthRecords> parseMonthIndex(std::string_view bytes, StoredTables
     // Whole and consistent: only now do the tables gain its strings.
     std::vector<std::uint32_t> contentNumbers;
     contentNumbers.reserve(contents.size());
-    for (const std::string& content : contents) {
-        contentNumbers.push_back(tables.contents.add(content));
+    for (const std::string_view content : contents) {
+        contentNumbers.push_back(tables.contents.addDigest(content));
     }
     std::vector<std::uint32_t> nameNumbers;
     nameNumbers.reserve(names.size());

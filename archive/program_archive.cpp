@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "archive/record_text.h"
 #include "archive/stored_records.h"
 #include "archive/text_index.h"
+#include "archive/text_search.h"
 #include "codec/cp1251.h"
 #include "codec/text_lines.h"
 #include "codec/zone_program_text.h"
@@ -81,8 +83,10 @@ struct ProgramArchive::State {
     std::map<std::string, MonthRecords> months;  // by "YYYY/MM"
     std::vector<const StoredRecord*> records;    // every month's, newest first
     std::unordered_map<std::string_view, const StoredRecord*> recordById;
-    // Program texts in capitals by content number; computed ones not yet in the local index.
-    std::vector<std::optional<std::string>> upperTexts;
+    // Program texts in capitals by content number (no data: not known yet), lying in textBytes;
+    // the ones decoded here and not yet in the local index.
+    std::vector<std::string_view> upperTexts;
+    TextBytes textBytes;
     std::vector<std::pair<std::string, std::string>> unsavedTexts;
     bool textIndexRead = false;
 
@@ -92,6 +96,7 @@ struct ProgramArchive::State {
         records.clear();
         recordById.clear();
         upperTexts.clear();
+        textBytes.clear();
         unsavedTexts.clear();
         textIndexRead = false;
     }
@@ -146,11 +151,12 @@ struct ProgramArchive::State {
         const std::string text =
             joinTextLines(zoneProgramText(zoneWords(zone.image), DecodeView::Sentences));
         // The search's text too, while it is at hand.
-        std::string upper = cp1251::toUpper(text);
+        const std::string& upper = textBytes.held.emplace_back(cp1251::toUpper(text));
+        const std::uint32_t content = tables.contents.add(contentId);
         if (!indexFolder.empty()) {
-            unsavedTexts.emplace_back(contentId, upper);
+            unsavedTexts.emplace_back(tables.contents.digest(content), upper);
         }
-        keepText(tables.contents.add(contentId), std::move(upper));
+        keepText(content, upper);
         const CivilTime t = civilFromUtc(timeUtc);
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d", t.year, t.month, t.day,
@@ -387,11 +393,15 @@ struct ProgramArchive::State {
         return indexFolder.empty() ? fs::path() : indexFolder / "texts";
     }
 
-    void keepText(std::uint32_t content, std::string upper) {
+    bool knowsText(std::uint32_t content) const {
+        return content < upperTexts.size() && upperTexts[content].data() != nullptr;
+    }
+
+    void keepText(std::uint32_t content, std::string_view upper) {
         if (upperTexts.size() <= content) {
             upperTexts.resize(tables.contents.size());
         }
-        upperTexts[content] = std::move(upper);
+        upperTexts[content] = upper.data() != nullptr ? upper : std::string_view("");
     }
 
     // The texts decoded at an earlier start, read once.
@@ -400,30 +410,30 @@ struct ProgramArchive::State {
             return;
         }
         textIndexRead = true;
-        readTextIndex(textIndexFolder(), uniqueSuffix(),
-                      [this](const std::string& contentId, std::string_view text) {
-                          const std::uint32_t content = tables.contents.add(contentId);
-                          if (content >= upperTexts.size() || !upperTexts[content]) {
-                              keepText(content, std::string(text));
+        readTextIndex(textIndexFolder(), uniqueSuffix(), textBytes,
+                      [this](std::string_view digest, std::string_view text) {
+                          const std::uint32_t content = tables.contents.addDigest(digest);
+                          if (!knowsText(content)) {
+                              keepText(content, text);
                           }
                       });
     }
 
     // The content's program text in capitals, decoded once.
-    const std::string& upperText(std::uint32_t content) {
-        if (content >= upperTexts.size() || !upperTexts[content]) {
-            std::string text;
-            const std::string& contentId = tables.contents[content];
+    std::string_view upperText(std::uint32_t content) {
+        if (!knowsText(content)) {
+            const std::string contentId = tables.contents[content];
+            std::string_view text;
             if (const std::optional<ZoneImage> image = readImage(contentId)) {
-                text = cp1251::toUpper(
-                    joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences)));
+                text = textBytes.held.emplace_back(cp1251::toUpper(
+                    joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences))));
                 if (!indexFolder.empty()) {
-                    unsavedTexts.emplace_back(contentId, text);
+                    unsavedTexts.emplace_back(tables.contents.digest(content), text);
                 }
             }
-            keepText(content, std::move(text));
+            keepText(content, text);
         }
-        return *upperTexts[content];
+        return upperTexts[content];
     }
 
     // Only a cache: texts that cannot be kept are decoded again after the next start.
@@ -548,11 +558,8 @@ std::vector<ZoneVersion> ProgramArchive::search(const std::string& text, std::si
         return versions;
     }
     s.readTextIndexOnce();
-    const std::string wanted = cp1251::toUpper(text);
-    const std::boyer_moore_horspool_searcher searcher(wanted.begin(), wanted.end());
-    const auto holds = [&searcher](std::string_view where) {
-        return std::search(where.begin(), where.end(), searcher) != where.end();
-    };
+    const TextSearch wanted(cp1251::toUpper(text));
+    const auto holds = [&wanted](std::string_view where) { return wanted.foundIn(where); };
     // Each name and each content is looked at once, however many records hold it: unknown,
     // no, yes.
     std::vector<std::int8_t> nameMatches(s.tables.names.size(), -1);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <system_error>
 
-#include "archive/hex_digits.h"
 #include "archive/index_bytes.h"
 #include "storage/file_io.h"
 #include "storage/utf8_path.h"
@@ -31,21 +30,20 @@ bool isChunk(const fs::path& path) {
 std::string chunkBytes(const std::vector<std::pair<std::string, std::string>>& texts) {
     IndexWriter file(kMagic);
     file.u32(static_cast<std::uint32_t>(texts.size()));
-    for (const auto& [contentId, text] : texts) {
-        file.raw(bytesFromHex(contentId));
+    for (const auto& [digest, text] : texts) {
+        file.raw(digest);
         file.text(text);
     }
     return file.finish();
 }
 
 // The chunk's texts, or nullopt when it is not whole.
-std::optional<std::vector<std::pair<std::string, std::string_view>>> parseChunk(
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> parseChunk(
     std::string_view bytes) {
     IndexReader in(bytes, kMagic);
-    std::vector<std::pair<std::string, std::string_view>> texts(in.count(kContentBytes + 4));
-    for (auto& [contentId, text] : texts) {
-        const std::string_view raw = in.raw(kContentBytes);
-        contentId = hexDigits(raw);
+    std::vector<std::pair<std::string_view, std::string_view>> texts(in.count(kContentBytes + 4));
+    for (auto& [digest, text] : texts) {
+        digest = in.raw(kContentBytes);
         text = in.text();
     }
     if (!in.atEnd()) {
@@ -56,7 +54,7 @@ std::optional<std::vector<std::pair<std::string, std::string_view>>> parseChunk(
 
 }  // namespace
 
-void readTextIndex(const fs::path& folder, const std::string& uniqueName,
+void readTextIndex(const fs::path& folder, const std::string& uniqueName, TextBytes& keep,
                    const TextOfContent& found) {
     std::vector<fs::path> small;
     std::vector<std::pair<std::string, std::string>> merged;
@@ -72,22 +70,41 @@ void readTextIndex(const fs::path& folder, const std::string& uniqueName,
         // What was listed is read; the rest waits for the next start.
     }
     for (const fs::directory_entry& chunk : chunks) {
-        const std::optional<std::string> bytes = readWholeFile(utf8FromPath(chunk.path()));
-        const auto texts = bytes ? parseChunk(*bytes) : std::nullopt;
-        if (!texts) {
-            if (bytes) {
-                fs::remove(chunk.path(), error);  // damaged: its texts are decoded again
+        // A large chunk is mapped, not copied; a small one is read, since it may be merged and
+        // removed, which Windows refuses for a file still mapped.
+        std::error_code sizeError;
+        const bool isSmall = chunk.file_size(sizeError) < kSmallChunk || sizeError;
+        std::string_view kept;
+        if (isSmall) {
+            std::optional<std::string> bytes = readWholeFile(utf8FromPath(chunk.path()));
+            if (!bytes) {
+                continue;
             }
+            kept = keep.held.emplace_back(std::move(*bytes));
+        } else {
+            std::unique_ptr<MappedFile> mapped = MappedFile::open(utf8FromPath(chunk.path()));
+            if (!mapped) {
+                continue;
+            }
+            kept = keep.mapped.emplace_back(std::move(mapped))->bytes();
+        }
+        const auto texts = parseChunk(kept);
+        if (!texts) {
+            if (isSmall) {
+                keep.held.pop_back();
+            } else {
+                keep.mapped.pop_back();
+            }
+            fs::remove(chunk.path(), error);  // damaged: its texts are decoded again
             continue;
         }
-        const bool isSmall = bytes->size() < kSmallChunk;
         if (isSmall) {
             small.push_back(chunk.path());
         }
-        for (const auto& [contentId, text] : *texts) {
-            found(contentId, text);
+        for (const auto& [digest, text] : *texts) {
+            found(digest, text);
             if (isSmall) {
-                merged.emplace_back(contentId, text);
+                merged.emplace_back(digest, text);
             }
         }
     }

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+
+#include "storage/utf8_path.h"
 
 namespace zmu {
 
@@ -46,6 +49,14 @@ std::optional<std::string> readFileStart(const std::string& path, std::size_t ma
         return std::nullopt;
     }
     std::string bytes;
+    // A file of known size is read straight into its string, at once: an index of hundreds of
+    // megabytes is not copied again and again as the string grows.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(pathFromUtf8(path), sizeError);
+    if (!sizeError && size > 0 && size < std::numeric_limits<std::size_t>::max()) {
+        bytes.resize(std::min(static_cast<std::size_t>(size), maxBytes));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
     char chunk[65536];
     while (bytes.size() < maxBytes) {
         const std::size_t wanted = std::min(sizeof chunk, maxBytes - bytes.size());

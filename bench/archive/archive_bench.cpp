@@ -180,10 +180,12 @@ fs::path indexFolder() {
 constexpr std::size_t kWindowRows = 1001;
 
 void BM_IndexBuild(benchmark::State& state) {
+    const fs::path folder = theArchive().folder;
+    const fs::path index = indexFolder();
     for (auto _ : state) {
         std::error_code ignored;
-        fs::remove_all(indexFolder(), ignored);
-        ProgramArchive archive(theArchive().folder, indexFolder());
+        fs::remove_all(index, ignored);
+        ProgramArchive archive(folder, index);
         benchmark::DoNotOptimize(archive.search("NOT IN ANY PROGRAM"));
     }
     sizeCounters(state);
@@ -206,8 +208,10 @@ BENCHMARK(BM_HistoryWarm)
 
 // A program started anew: only the local index and the folder's listing are there to read.
 void BM_HistoryCold(benchmark::State& state) {
+    const fs::path folder = theArchive().folder;  // made, or found, before the clock runs
+    const fs::path index = indexFolder();
     for (auto _ : state) {
-        ProgramArchive archive(theArchive().folder, indexFolder());
+        ProgramArchive archive(folder, index);
         benchmark::DoNotOptimize(archive.history(4, kWindowRows));
     }
     sizeCounters(state);
@@ -231,8 +235,10 @@ BENCHMARK(BM_SearchWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_SearchCold(benchmark::State& state) {
     const char* wanted = kSearches[state.range(0)];
+    const fs::path folder = theArchive().folder;
+    const fs::path index = indexFolder();
     for (auto _ : state) {
-        ProgramArchive archive(theArchive().folder, indexFolder());
+        ProgramArchive archive(folder, index);
         benchmark::DoNotOptimize(archive.search(wanted, kWindowRows));
     }
     sizeCounters(state);

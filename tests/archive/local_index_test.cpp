@@ -206,26 +206,27 @@ TEST(LocalIndex, SearchFindsTheSameWithTheTextsItKept) {
 
 TEST(LocalIndex, ManySmallTextChunksAreMergedAndADamagedOneIsDropped) {
     zmu::testing::TempDir dir;
+    const auto digest = [](int chunk) { return std::string(31, 'c') + static_cast<char>(chunk); };
     for (int chunk = 0; chunk < 12; ++chunk) {
-        ASSERT_TRUE(writeTextChunk(
-            dir.path(), "chunk-" + std::to_string(chunk),
-            {{std::string(63, 'c') + "0123456789ab"[chunk], "TEXT " + std::to_string(chunk)}}));
+        ASSERT_TRUE(writeTextChunk(dir.path(), "chunk-" + std::to_string(chunk),
+                                   {{digest(chunk), "TEXT " + std::to_string(chunk)}}));
     }
     const std::string damaged = utf8FromPath(dir.path() / "chunk-3.texts");
     ASSERT_TRUE(replaceFileAtomically(damaged, readWholeFile(damaged)->substr(0, 30)));
 
     std::map<std::string, std::string> found;
-    const auto collect = [&found](const std::string& id, std::string_view text) {
-        found.emplace(id, std::string(text));
+    const auto collect = [&found](std::string_view id, std::string_view text) {
+        found.emplace(id, text);
     };
-    readTextIndex(dir.path(), "merged", collect);
+    TextBytes bytes;
+    readTextIndex(dir.path(), "merged", bytes, collect);
     EXPECT_EQ(found.size(), 11U);
-    EXPECT_EQ(found.count(std::string(63, 'c') + "3"), 0U);
-    EXPECT_EQ(found[std::string(63, 'c') + "b"], "TEXT 11");
+    EXPECT_EQ(found.count(digest(3)), 0U);
+    EXPECT_EQ(found[digest(11)], "TEXT 11");
     EXPECT_EQ(filesUnder(dir.path()), std::vector<std::string>{"merged.texts"});
 
     found.clear();
-    readTextIndex(dir.path(), "again", collect);
+    readTextIndex(dir.path(), "again", bytes, collect);
     EXPECT_EQ(found.size(), 11U);
 }
 
