@@ -206,7 +206,9 @@ BENCHMARK(BM_HistoryWarm)
     ->Arg(static_cast<std::int64_t>(ProgramArchive::kAll >> 1))
     ->Unit(benchmark::kMillisecond);
 
-// A program started anew: only the local index and the folder's listing are there to read.
+// A program started anew: only the local index and the folder's listing are there to read. Run
+// alone in a process (bench/archive/cold_start.sh), the first iteration is a start's whole cost;
+// later ones find the process's memory already taken from the system.
 void BM_HistoryCold(benchmark::State& state) {
     const fs::path folder = theArchive().folder;  // made, or found, before the clock runs
     const fs::path index = indexFolder();
@@ -244,7 +246,7 @@ void BM_SearchCold(benchmark::State& state) {
     sizeCounters(state);
     state.SetLabel(wanted);
 }
-BENCHMARK(BM_SearchCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_SizeOnDisk(benchmark::State& state) {
     GeneratedArchive& made = theArchive();
