@@ -11,8 +11,11 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-# The program's data folder, where the recovery file lies, is the test's own.
-export XDG_DATA_HOME="$work/data"
+# The program's data folder, where the recovery file lies, is the test's own; so are its settings,
+# its archive in the documents folder and the archive's index in the cache: nothing of the user's.
+export XDG_DATA_HOME="$work/data" HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DOCUMENTS_DIR
+mkdir -p "$HOME"
 recovery="$XDG_DATA_HOME/$(basename "$program")/unsaved-text.txt"
 
 # Starts the program on the image, waits until it holds the image's lock (so it ends on a signal),

@@ -6,6 +6,10 @@
 
 #include <chrono>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "archive/month_index.h"
 #include "archive/text_index.h"
 #include "storage/file_io.h"
@@ -27,13 +31,33 @@ using test::patternZone;
 constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kNovember30 = 1795996800;  // 2026-11-30T00:00:00Z
 
+// Gives the folder a time an hour ago. mingw's std::filesystem cannot set a folder's time.
+void setAnHourAgo(const fs::path& folder) {
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << folder;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ULL * 10'000'000ULL;  // in 100 ns
+    const FILETIME earlier{time.LowPart, time.HighPart};
+    EXPECT_NE(SetFileTime(handle, nullptr, nullptr, &earlier), 0) << folder;
+    CloseHandle(handle);
+#else
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+#endif
+}
+
 // Gives every month folder a time an hour ago, as a folder nobody added to lately has.
 void settleMonthFolders(const fs::path& archiveFolder) {
-    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& entry : fs::recursive_directory_iterator(archiveFolder / "records")) {
         if (entry.is_directory() &&
             entry.path().parent_path().parent_path().filename() == "records") {
-            fs::last_write_time(entry.path(), anHourAgo);
+            setAnHourAgo(entry.path());
         }
     }
 }

@@ -69,9 +69,6 @@ class ArchiveRecordingTool : public DeviceTest,
 };
 
 TEST_P(ArchiveRecordingTool, RecordsTheZonesWithTheirDirectionAndWhere) {
-#ifdef _WIN32
-    GTEST_SKIP() << "device commands fail here under wine; open";
-#endif
     const RecordingCase& c = GetParam();
     const RunResult result = run({"--archive", path("archive")});
     ASSERT_EQ(result.exitCode, c.exitCode) << result.err;
@@ -96,9 +93,6 @@ TEST_P(ArchiveRecordingTool, RecordsTheZonesWithTheirDirectionAndWhere) {
 }
 
 TEST_P(ArchiveRecordingTool, AFailedRecordIsOneWarningAndTheSameExitStatus) {
-#ifdef _WIN32
-    GTEST_SKIP() << "device commands fail here under wine; open";
-#endif
     writeFile("archive", "a file, not a folder");
     const RunResult result = run({"--archive", path("archive")});
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
@@ -107,9 +101,6 @@ TEST_P(ArchiveRecordingTool, AFailedRecordIsOneWarningAndTheSameExitStatus) {
 }
 
 TEST_P(ArchiveRecordingTool, NoArchiveRecordsNothing) {
-#ifdef _WIN32
-    GTEST_SKIP() << "device commands fail here under wine; open";
-#endif
     const RunResult result = run({"--archive", path("archive"), "--no-archive"});
     ASSERT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(path("archive"))));

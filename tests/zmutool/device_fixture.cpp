@@ -12,9 +12,11 @@
 namespace zmu::tool::testing {
 
 void DeviceTest::SetUp() {
-#ifndef _WIN32
     // The adapter lock lies in the runtime folder: the test's own, so that no other test's
-    // command holds it.
+    // command holds it (tests run in parallel, each on an adapter of its own).
+#ifdef _WIN32
+    ASSERT_EQ(::_putenv_s("XDG_RUNTIME_DIR", path("").c_str()), 0);
+#else
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", path("").c_str(), 1), 0);
 #endif
     adapter.setLogging(false);
