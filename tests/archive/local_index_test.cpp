@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -252,6 +253,42 @@ TEST(LocalIndex, ManySmallTextChunksAreMergedAndADamagedOneIsDropped) {
     found.clear();
     readTextIndex(dir.path(), "again", bytes, collect);
     EXPECT_EQ(found.size(), 11U);
+}
+
+// A chunk of a megabyte and more is mapped rather than read; a damaged one is let go and removed.
+TEST(LocalIndex, ALargeTextChunkIsReadWholeAndADamagedOneRemoved) {
+    zmu::testing::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int text = 0; text < 1000; ++text) {
+        std::string digest(32, '\0');
+        std::memcpy(digest.data(), &text, sizeof text);
+        texts.emplace_back(digest, std::string(1200, static_cast<char>('A' + text % 26)));
+    }
+    ASSERT_TRUE(writeTextChunk(dir.path(), "large", texts));
+    ASSERT_GT(fs::file_size(dir.path() / "large.texts"), 1U << 20);
+
+    std::vector<std::pair<std::string, std::string>> found;
+    {
+        TextBytes bytes;
+        readTextIndex(dir.path(), "merged", bytes,
+                      [&found](std::string_view digest, std::string_view text) {
+                          found.emplace_back(digest, text);
+                      });
+        EXPECT_EQ(bytes.mapped.size(), 1U);
+    }
+    EXPECT_EQ(found, texts);
+
+    const std::string path = utf8FromPath(dir.path() / "large.texts");
+    std::string damaged = *readWholeFile(path);
+    damaged[damaged.size() / 2] ^= 1;
+    ASSERT_TRUE(replaceFileAtomically(path, damaged));
+    TextBytes bytes;
+    int count = 0;
+    readTextIndex(dir.path(), "merged", bytes,
+                  [&count](std::string_view, std::string_view) { ++count; });
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(bytes.mapped.empty());
+    EXPECT_TRUE(filesUnder(dir.path()).empty()) << "its texts are decoded again instead";
 }
 
 TEST(LocalIndex, HistoryAndSearchGiveTheNewestRowsAskedFor) {
