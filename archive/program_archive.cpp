@@ -1,25 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/program_archive.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/archive_files.h"
 #include "archive/archive_time.h"
 #include "archive/content_hash.h"
 #include "archive/hex_digits.h"
-#include "archive/month_index.h"
+#include "archive/record_catalog.h"
 #include "archive/record_text.h"
 #include "archive/stored_records.h"
 #include "archive/text_index.h"
@@ -41,12 +34,7 @@ namespace {
 constexpr char kRecordsFolder[] = "records";
 constexpr char kZonesFolder[] = "zones";
 constexpr char kProgramsFolder[] = "programs";
-constexpr char kRecordSuffix[] = ".txt";
 constexpr char kZoneSuffix[] = ".zone";
-
-// A folder changed this recently is listed again even when its time looks the same: a file system
-// that keeps times in whole seconds shows no change for a file added within the same second.
-constexpr auto kUnsettledFolderAge = std::chrono::seconds(5);
 
 std::string zoneLabel(int zone) {
     return std::to_string(kFirstZoneLabel + zone);
@@ -63,12 +51,6 @@ std::vector<std::uint16_t> zoneWords(const ZoneImage& image) {
     return words;
 }
 
-bool isVisibleFile(const fs::path& name, std::string_view suffix) {
-    const std::string text = utf8FromPath(name);
-    return !text.empty() && text.front() != '.' && text.size() > suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace
 
 struct ProgramArchive::State {
@@ -79,10 +61,7 @@ struct ProgramArchive::State {
     std::mt19937_64 random{std::random_device{}()};
 
     // What has been read of the folder, refreshed before every question.
-    StoredTables tables;
-    std::map<std::string, MonthRecords> months;  // by "YYYY/MM"
-    std::vector<const StoredRecord*> records;    // every month's, newest first
-    std::unordered_map<std::string_view, const StoredRecord*> recordById;
+    std::unique_ptr<RecordCatalog> catalog;
     // Program texts in capitals by content number (no data: not known yet), lying in textBytes;
     // the ones decoded here and not yet in the local index.
     std::vector<std::string_view> upperTexts;
@@ -91,10 +70,7 @@ struct ProgramArchive::State {
     bool textIndexRead = false;
 
     void forget() {
-        tables.clear();
-        months.clear();
-        records.clear();
-        recordById.clear();
+        catalog->clear();
         upperTexts.clear();
         textBytes.clear();
         unsavedTexts.clear();
@@ -152,9 +128,9 @@ struct ProgramArchive::State {
             joinTextLines(zoneProgramText(zoneWords(zone.image), DecodeView::Sentences));
         // The search's text too, while it is at hand.
         const std::string& upper = textBytes.held.emplace_back(cp1251::toUpper(text));
-        const std::uint32_t content = tables.contents.add(contentId);
+        const std::uint32_t content = catalog->tables().contents.add(contentId);
         if (!indexFolder.empty()) {
-            unsavedTexts.emplace_back(tables.contents.digest(content), upper);
+            unsavedTexts.emplace_back(catalog->tables().contents.digest(content), upper);
         }
         keepText(content, upper);
         const CivilTime t = civilFromUtc(timeUtc);
@@ -175,197 +151,12 @@ struct ProgramArchive::State {
         }
     }
 
-    StoredRecord stored(std::string id, const RecordContent& content) {
-        StoredRecord record{std::move(id), content.origin, {}};
-        record.zones.reserve(content.zones.size());
-        for (const RecordZone& zone : content.zones) {
-            record.zones.push_back({tables.contents.add(zone.contentId),
-                                    tables.names.add(zone.name),
-                                    static_cast<std::uint8_t>(zone.zone)});
-        }
-        return record;
-    }
-
-    // The local index's file for a month folder; empty when the month is not indexed.
-    fs::path monthIndexPath(const std::string& month) const {
-        const bool plain = month.size() == 7 && month[4] == '/' &&
-                           month.find_first_not_of("0123456789/") == std::string::npos;
-        if (indexFolder.empty() || !plain) {
-            return {};
-        }
-        return indexFolder / "months" /
-               pathFromUtf8(month.substr(0, 4) + "-" + month.substr(5) + ".index");
-    }
-
-    // Reads the record files that changed since the last look: first from the local index, then
-    // the month folders whose time moved since.
-    void refresh() {
-        const fs::path recordsFolder = folder / kRecordsFolder;
-        std::error_code error;
-        if (!fs::is_directory(recordsFolder, error)) {
-            return;
-        }
-        bool changed = false;
-        std::set<std::string> listed;
-        bool listedWhole = true;
-        try {
-            for (const auto& year : fs::directory_iterator(recordsFolder)) {
-                std::error_code yearError;
-                if (!year.is_directory(yearError)) {
-                    continue;
-                }
-                for (const auto& month : fs::directory_iterator(year.path())) {
-                    std::error_code monthError;
-                    if (!month.is_directory(monthError)) {
-                        continue;
-                    }
-                    const std::string key = utf8FromPath(year.path().filename()) + "/" +
-                                            utf8FromPath(month.path().filename());
-                    listed.insert(key);
-                    changed |= refreshMonth(key, month.path());
-                }
-            }
-        } catch (const fs::filesystem_error&) {
-            // A folder gone while it was listed (a network share lost): what was read stands.
-            listedWhole = false;
-        }
-        if (listedWhole) {
-            for (auto month = months.begin(); month != months.end();) {
-                if (listed.count(month->first) == 0) {
-                    month = months.erase(month);
-                    changed = true;
-                } else {
-                    ++month;
-                }
-            }
-        }
-        if (changed) {
-            rebuildOrder();
-        }
-    }
-
-    // Brings one month up to date; true when its records changed.
-    bool refreshMonth(const std::string& key, const fs::path& path) {
-        std::error_code error;
-        const fs::file_time_type time = fs::last_write_time(path, error);
-        if (error) {
-            return false;
-        }
-        const std::int64_t timeCount = time.time_since_epoch().count();
-        bool changed = false;
-        auto known = months.find(key);
-        if (known == months.end()) {
-            known = months.emplace(key, readMonthIndex(key)).first;
-            changed = !known->second.records.empty();
-        }
-        MonthRecords& month = known->second;
-        if (month.settledTime == timeCount) {
-            return changed;
-        }
-        // A folder changed this recently may still get a file within the same tick of its time,
-        // which a file system that keeps whole seconds would not show: list it again next time.
-        const bool settled = fs::file_time_type::clock::now() - time > kUnsettledFolderAge;
-        const std::optional<bool> relisted = relistMonth(path, month);
-        if (!relisted) {
-            return changed;
-        }
-        const std::optional<std::int64_t> settledTime =
-            settled ? std::optional(timeCount) : std::nullopt;
-        if (*relisted || settledTime != month.settledTime) {
-            month.settledTime = settledTime;
-            writeMonthIndex(key, month);
-        }
-        return changed || *relisted;
-    }
-
-    MonthRecords readMonthIndex(const std::string& key) {
-        const fs::path path = monthIndexPath(key);
-        if (path.empty()) {
-            return {};
-        }
-        const std::optional<std::string> bytes = readWholeFile(utf8FromPath(path));
-        std::optional<MonthRecords> month = bytes ? parseMonthIndex(*bytes, tables) : std::nullopt;
-        return month ? std::move(*month) : MonthRecords{};
-    }
-
-    // Only a cache: a month that cannot be written is read from its files next time.
-    void writeMonthIndex(const std::string& key, const MonthRecords& month) const {
-        const fs::path path = monthIndexPath(key);
-        if (path.empty()) {
-            return;
-        }
-        std::error_code error;
-        fs::create_directories(path.parent_path(), error);
-        replaceFileAtomically(utf8FromPath(path), monthIndexBytes(month, tables));
-    }
-
-    // Lists the month folder: reads the record files not known yet and forgets those gone.
-    // nullopt when the folder could not be listed whole; otherwise whether the records changed
-    // (and with them where they lie).
-    std::optional<bool> relistMonth(const fs::path& path, MonthRecords& month) {
-        std::set<std::string> names;
-        try {
-            for (const auto& entry : fs::directory_iterator(path)) {
-                const fs::path name = entry.path().filename();
-                if (isVisibleFile(name, kRecordSuffix)) {
-                    names.insert(utf8FromPath(name));
-                }
-            }
-        } catch (const fs::filesystem_error&) {
-            return std::nullopt;
-        }
-        const auto fileOf = [](const StoredRecord& record) { return record.id + kRecordSuffix; };
-        std::set<std::string> known(month.unreadable.begin(), month.unreadable.end());
-        for (const StoredRecord& record : month.records) {
-            known.insert(fileOf(record));
-        }
-        if (known == names) {
-            return false;
-        }
-        std::erase_if(month.records,
-                      [&](const StoredRecord& record) { return names.count(fileOf(record)) == 0; });
-        std::erase_if(month.unreadable,
-                      [&](const std::string& name) { return names.count(name) == 0; });
-        for (const std::string& name : names) {
-            if (known.count(name) != 0) {
-                continue;
-            }
-            const std::optional<std::string> text =
-                readWholeFile(utf8FromPath(path / pathFromUtf8(name)));
-            const std::optional<RecordContent> content =
-                text ? parseRecordText(*text) : std::nullopt;
-            if (content) {
-                const std::size_t idLength = name.size() - std::strlen(kRecordSuffix);
-                month.records.push_back(stored(name.substr(0, idLength), *content));
-            } else {
-                month.unreadable.push_back(name);
-            }
-        }
-        return true;
-    }
-
-    void rebuildOrder() {
-        records.clear();
-        recordById.clear();
-        for (const auto& [key, month] : months) {
-            for (const StoredRecord& record : month.records) {
-                records.push_back(&record);
-            }
-        }
-        std::sort(records.begin(), records.end(),
-                  [](const StoredRecord* a, const StoredRecord* b) { return newerFirst(*a, *b); });
-        recordById.reserve(records.size());
-        for (const StoredRecord* record : records) {
-            recordById.emplace(record->id, record);
-        }
-    }
-
     ZoneVersion version(const StoredRecord& record, const StoredZone& zone) const {
         ZoneVersion version;
         version.id = record.id + ":" + zoneLabel(zone.zone);
-        version.contentId = tables.contents[zone.content];
+        version.contentId = catalog->tables().contents[zone.content];
         version.zone = zone.zone;
-        version.name = tables.names[zone.name];
+        version.name = catalog->tables().names[zone.name];
         version.origin = record.origin;
         return version;
     }
@@ -399,7 +190,7 @@ struct ProgramArchive::State {
 
     void keepText(std::uint32_t content, std::string_view upper) {
         if (upperTexts.size() <= content) {
-            upperTexts.resize(tables.contents.size());
+            upperTexts.resize(catalog->tables().contents.size());
         }
         upperTexts[content] = upper.data() != nullptr ? upper : std::string_view("");
     }
@@ -412,7 +203,8 @@ struct ProgramArchive::State {
         textIndexRead = true;
         readTextIndex(textIndexFolder(), uniqueSuffix(), textBytes,
                       [this](std::string_view digest, std::string_view text) {
-                          const std::uint32_t content = tables.contents.addDigest(digest);
+                          const std::uint32_t content =
+                              catalog->tables().contents.addDigest(digest);
                           if (!knowsText(content)) {
                               keepText(content, text);
                           }
@@ -422,13 +214,13 @@ struct ProgramArchive::State {
     // The content's program text in capitals, decoded once.
     std::string_view upperText(std::uint32_t content) {
         if (!knowsText(content)) {
-            const std::string contentId = tables.contents[content];
+            const std::string contentId = catalog->tables().contents[content];
             std::string_view text;
             if (const std::optional<ZoneImage> image = readImage(contentId)) {
                 text = textBytes.held.emplace_back(cp1251::toUpper(
                     joinTextLines(zoneProgramText(zoneWords(*image), DecodeView::Sentences))));
                 if (!indexFolder.empty()) {
-                    unsavedTexts.emplace_back(tables.contents.digest(content), text);
+                    unsavedTexts.emplace_back(catalog->tables().contents.digest(content), text);
                 }
             }
             keepText(content, text);
@@ -455,6 +247,9 @@ ProgramArchive::ProgramArchive(fs::path folder, fs::path indexFolder,
     state_->folder = std::move(folder);
     state_->indexFolder = std::move(indexFolder);
     state_->files = std::move(files);
+    state_->catalog = std::make_unique<RecordCatalog>(
+        state_->folder / kRecordsFolder,
+        state_->indexFolder.empty() ? fs::path() : state_->indexFolder / "months");
 }
 
 ProgramArchive::~ProgramArchive() {
@@ -492,8 +287,7 @@ std::string ProgramArchive::add(const Origin& origin, const std::vector<ZoneSnap
     const std::string text = recordText(content);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string id = compactUtc(origin.timeUtc) + "_" + pc + "_" + s.uniqueSuffix();
-        if (s.store(month / pathFromUtf8(id + kRecordSuffix), text) ==
-            ArchiveFiles::Published::Done) {
+        if (s.store(month / pathFromUtf8(id + ".txt"), text) == ArchiveFiles::Published::Done) {
             return id;
         }
     }
@@ -503,10 +297,10 @@ std::string ProgramArchive::add(const Origin& origin, const std::vector<ZoneSnap
 std::vector<ZoneVersion> ProgramArchive::history(int zone, std::size_t limit) const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
-    s.refresh();
+    s.catalog->refresh();
     std::vector<ZoneVersion> versions;
     std::optional<std::uint32_t> lastContent;
-    for (const StoredRecord* record : s.records) {
+    for (const StoredRecord* record : s.catalog->newestFirst()) {
         for (const StoredZone& stored : record->zones) {
             if (stored.zone != zone) {
                 continue;
@@ -528,10 +322,10 @@ std::vector<ZoneVersion> ProgramArchive::history(int zone, std::size_t limit) co
 std::vector<ZoneVersion> ProgramArchive::log(const LogFilter& filter) const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
-    s.refresh();
+    s.catalog->refresh();
     const std::string nameText = filter.nameContains ? cp1251::toUpper(*filter.nameContains) : "";
     std::vector<ZoneVersion> versions;
-    for (const StoredRecord* record : s.records) {
+    for (const StoredRecord* record : s.catalog->newestFirst()) {
         if (filter.sinceUtc && record->origin.timeUtc < *filter.sinceUtc) {
             break;  // newest first: the rest are older still
         }
@@ -540,7 +334,8 @@ std::vector<ZoneVersion> ProgramArchive::log(const LogFilter& filter) const {
                 continue;
             }
             if (filter.nameContains &&
-                cp1251::toUpper(s.tables.names[stored.name]).find(nameText) == std::string::npos) {
+                cp1251::toUpper(s.catalog->tables().names[stored.name]).find(nameText) ==
+                    std::string::npos) {
                 continue;
             }
             versions.push_back(s.version(*record, stored));
@@ -552,7 +347,7 @@ std::vector<ZoneVersion> ProgramArchive::log(const LogFilter& filter) const {
 std::vector<ZoneVersion> ProgramArchive::search(const std::string& text, std::size_t limit) const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
-    s.refresh();
+    s.catalog->refresh();
     std::vector<ZoneVersion> versions;
     if (text.empty()) {
         return versions;
@@ -562,14 +357,14 @@ std::vector<ZoneVersion> ProgramArchive::search(const std::string& text, std::si
     const auto holds = [&wanted](std::string_view where) { return wanted.foundIn(where); };
     // Each name and each content is looked at once, however many records hold it: unknown,
     // no, yes.
-    std::vector<std::int8_t> nameMatches(s.tables.names.size(), -1);
-    std::vector<std::int8_t> textMatches(s.tables.contents.size(), -1);
+    std::vector<std::int8_t> nameMatches(s.catalog->tables().names.size(), -1);
+    std::vector<std::int8_t> textMatches(s.catalog->tables().contents.size(), -1);
     std::unordered_set<std::uint64_t> listed;  // content and zone
-    for (const StoredRecord* record : s.records) {
+    for (const StoredRecord* record : s.catalog->newestFirst()) {
         for (const StoredZone& stored : record->zones) {
             std::int8_t& name = nameMatches[stored.name];
             if (name < 0) {
-                name = holds(cp1251::toUpper(s.tables.names[stored.name])) ? 1 : 0;
+                name = holds(cp1251::toUpper(s.catalog->tables().names[stored.name])) ? 1 : 0;
             }
             std::int8_t& program = textMatches[stored.content];
             if (name == 0 && program < 0) {
@@ -599,15 +394,15 @@ std::optional<ZoneVersion> ProgramArchive::find(const std::string& versionId) co
     if (colon == std::string::npos) {
         return std::nullopt;
     }
-    s.refresh();
-    const auto record = s.recordById.find(std::string_view(versionId).substr(0, colon));
-    if (record == s.recordById.end()) {
+    s.catalog->refresh();
+    const StoredRecord* record = s.catalog->find(std::string_view(versionId).substr(0, colon));
+    if (record == nullptr) {
         return std::nullopt;
     }
     const std::string label = versionId.substr(colon + 1);
-    for (const StoredZone& stored : record->second->zones) {
+    for (const StoredZone& stored : record->zones) {
         if (zoneLabel(stored.zone) == label) {
-            return s.version(*record->second, stored);
+            return s.version(*record, stored);
         }
     }
     return std::nullopt;
@@ -632,12 +427,8 @@ fs::path localIndexFolder(const fs::path& cacheFolder, const fs::path& archiveFo
 int ProgramArchive::unreadableRecords() const {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
-    s.refresh();
-    std::size_t count = 0;
-    for (const auto& [key, month] : s.months) {
-        count += month.unreadable.size();
-    }
-    return static_cast<int>(count);
+    s.catalog->refresh();
+    return static_cast<int>(s.catalog->unreadableFiles());
 }
 
 void ProgramArchive::forgetReading() {
