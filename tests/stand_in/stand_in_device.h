@@ -9,6 +9,10 @@
 
 namespace zmu::stand_in {
 
+// GUID_DEVINTERFACE_HID: the interface class the programs ask HidD_GetHidGuid for.
+inline constexpr GUID kHidInterfaceClass{
+    0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
 // The adapter's interface path, named as Windows names a HID interface, in the user's temporary
 // folder; the file is made when first asked for.
 inline std::wstring adapterPath() {

@@ -22,6 +22,7 @@ extern "C" {
 #include "storage/file_io.h"
 #include "storage/image_file_reader.h"
 #include "storage/image_listing.h"
+#include "tests/stand_in/stand_in_device.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ void keepChanges() {
 extern "C" {
 
 __declspec(dllexport) void WINAPI HidD_GetHidGuid(LPGUID guid) {
-    // GUID_DEVINTERFACE_HID
-    *guid = GUID{0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+    *guid = zmu::stand_in::kHidInterfaceClass;
 }
 
 __declspec(dllexport) BOOLEAN WINAPI
