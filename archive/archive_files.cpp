@@ -34,4 +34,10 @@ bool ArchiveFiles::exists(const fs::path& path) {
     return fs::exists(path, ignored);
 }
 
+bool isPublishedFile(const std::filesystem::path& name, std::string_view suffix) {
+    const std::string text = utf8FromPath(name);
+    return text.size() > suffix.size() && text.front() != '.' &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 }  // namespace zmu::archive

@@ -32,6 +32,10 @@ class ArchiveFiles {
     virtual bool exists(const std::filesystem::path& path);
 };
 
+// True for a file published under its final name ending in suffix: temporary names start with a
+// dot.
+bool isPublishedFile(const std::filesystem::path& name, std::string_view suffix);
+
 // The real file system.
 std::shared_ptr<ArchiveFiles> systemArchiveFiles();
 

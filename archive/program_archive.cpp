@@ -287,7 +287,8 @@ std::string ProgramArchive::add(const Origin& origin, const std::vector<ZoneSnap
     const std::string text = recordText(content);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string id = compactUtc(origin.timeUtc) + "_" + pc + "_" + s.uniqueSuffix();
-        if (s.store(month / pathFromUtf8(id + ".txt"), text) == ArchiveFiles::Published::Done) {
+        if (s.store(month / pathFromUtf8(id + kRecordSuffix), text) ==
+            ArchiveFiles::Published::Done) {
             return id;
         }
     }

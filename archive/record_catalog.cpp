@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "archive/archive_files.h"
 #include "archive/record_text.h"
 #include "storage/file_io.h"
 #include "storage/utf8_path.h"
@@ -17,17 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kRecordSuffix[] = ".txt";
-
 // A folder changed this recently is listed again even when its time looks the same: a file system
 // that keeps times in whole seconds shows no change for a file added within the same second.
 constexpr auto kUnsettledFolderAge = std::chrono::seconds(5);
-
-bool isVisibleFile(const fs::path& name, std::string_view suffix) {
-    const std::string text = utf8FromPath(name);
-    return !text.empty() && text.front() != '.' && text.size() > suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 }  // namespace
 
@@ -183,7 +176,7 @@ std::optional<bool> RecordCatalog::relistMonth(const fs::path& path, MonthRecord
     try {
         for (const auto& entry : fs::directory_iterator(path)) {
             const fs::path name = entry.path().filename();
-            if (isVisibleFile(name, kRecordSuffix)) {
+            if (isPublishedFile(name, kRecordSuffix)) {
                 names.insert(utf8FromPath(name));
             }
         }

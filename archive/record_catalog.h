@@ -18,6 +18,9 @@
 
 namespace zmu::archive {
 
+// A record file's name: the record's id and this.
+inline constexpr char kRecordSuffix[] = ".txt";
+
 class RecordCatalog {
   public:
     // recordsFolder: the archive's "records"; monthIndexFolder: where the local index keeps the

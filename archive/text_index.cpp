@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "archive/archive_files.h"
 #include "archive/index_bytes.h"
 #include "storage/file_io.h"
 #include "storage/utf8_path.h"
@@ -20,12 +21,6 @@ constexpr std::size_t kContentBytes = 32;
 // Chunks smaller than this are merged once there are more of them than kSmallChunksKept.
 constexpr std::uintmax_t kSmallChunk = 1 << 20;
 constexpr std::size_t kSmallChunksKept = 8;
-
-bool isChunk(const fs::path& path) {
-    const std::string name = utf8FromPath(path.filename());
-    return name.size() > kChunkSuffix.size() && name.front() != '.' &&
-           name.compare(name.size() - kChunkSuffix.size(), kChunkSuffix.size(), kChunkSuffix) == 0;
-}
 
 std::string chunkBytes(const std::vector<std::pair<std::string, std::string>>& texts) {
     IndexWriter file(kMagic);
@@ -62,7 +57,7 @@ void readTextIndex(const fs::path& folder, const std::string& uniqueName, TextBy
     std::vector<fs::directory_entry> chunks;
     try {
         for (const auto& entry : fs::directory_iterator(folder, error)) {
-            if (isChunk(entry.path())) {
+            if (isPublishedFile(entry.path().filename(), kChunkSuffix)) {
                 chunks.push_back(entry);
             }
         }
@@ -121,17 +116,10 @@ bool writeTextChunk(const fs::path& folder, const std::string& uniqueName,
                     const std::vector<std::pair<std::string, std::string>>& texts) {
     std::error_code error;
     fs::create_directories(folder, error);
-    const fs::path final = folder / pathFromUtf8(uniqueName + std::string(kChunkSuffix));
-    const fs::path temporary = folder / pathFromUtf8("." + uniqueName + ".tmp");
-    if (!writeNewFile(utf8FromPath(temporary), chunkBytes(texts))) {
-        return false;
-    }
-    fs::rename(temporary, final, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // Written whole under a hidden name first: a reader never sees half a chunk.
+    return replaceFileAtomically(
+        utf8FromPath(folder / pathFromUtf8(uniqueName + std::string(kChunkSuffix))),
+        chunkBytes(texts));
 }
 
 }  // namespace zmu::archive
