@@ -36,8 +36,10 @@ if command -v ccache >/dev/null; then
 fi
 
 started=$SECONDS
+# Line tables only, as in the Linux build: a third off the build time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON "${options[@]}"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DZMU_WERROR=ON "${options[@]}"
 # The wine prefix is made once, before ctest starts the test programs, each first to list its tests.
 scripts/wine-run.sh cmd /c exit
 cmake --build "$build" -j "$(nproc)"

@@ -21,8 +21,10 @@ stage() {
 stage "packages" scripts/install-deps.sh
 stage "format" scripts/check-format.sh
 # Tests and benchmarks on explicitly: scripts/run.sh may have turned them off in the same folder.
+# Line tables only (-g1): enough for a failure's backtrace, and the build takes a third less time
+# than with full debugging information.
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMU_WERROR=ON \
-  -DZMU_BUILD_TESTS=ON -DZMU_BUILD_BENCH=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZMU_BUILD_TESTS=ON -DZMU_BUILD_BENCH=ON
 stage "build" cmake --build "$build" -j "$(nproc)"
 stage "tests" env QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$(nproc)"
 stage "package check" scripts/check-package.sh "$build"

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <string_view>
 
 #include "app/Uglob.h"
 #include "app/program_diff_view.h"
@@ -29,6 +30,14 @@ namespace zmu::test {
 namespace {
 
 const std::string kOk = cp("% О. К.");
+
+// The report line of a read-back that found a difference. Built by appending: GCC 12 wrongly
+// warns (array-bounds) about std::string(prefix) + "literal" once the headers are precompiled.
+std::string verifyFailedLine(std::string_view what) {
+    std::string line(kVerifyFailedPrefix);
+    line += what;
+    return line;
+}
 
 std::string sampleText() {
     return joinTextLines(samplePrograms().front().lines);
@@ -70,7 +79,7 @@ void VerifyCompareTest::aWrongByteStoredIsAFailedWriteNamingItsBlockAndFrame() {
     waitUntilIdle(w);
 
     QCOMPARE(w.memoLines().back(),
-             std::string(kVerifyFailedPrefix) + "zone 110: blocks 2; frames 130");
+             verifyFailedLine("zone 110: blocks 2; frames 130"));
     const std::vector<std::string> lines = w.memoLines();
     QVERIFY(std::find(lines.begin(), lines.end(), kOk) == lines.end());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
@@ -118,8 +127,8 @@ void VerifyCompareTest::restoreReadBackChosenInTheMenuCatchesAWrongByte() {
     w.btnALLwr->click();
     waitUntilIdle(w);
 
-    QCOMPARE(w.memoLines().back(), std::string(kVerifyFailedPrefix) +
-                                       "zone 121: blocks 15; the checksum and the words after it");
+    QCOMPARE(w.memoLines().back(),
+             verifyFailedLine("zone 121: blocks 15; the checksum and the words after it"));
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});
     QCOMPARE(f.dialogs.messages()[0].kind, MessageKind::Error);
 }
