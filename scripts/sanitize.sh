@@ -10,9 +10,10 @@ shift || true
 
 scripts/install-deps.sh
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# Assertions on. Without optimisation and with line tables only, the build takes half as long as
-# with -O2; the address sanitizer checks every access at any level.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+# Assertions on, line tables only. -O1, as the address sanitizer's authors advise: without any
+# optimisation the fault matrix's emulated exchanges run several times slower, and the tests then
+# take longer than the build; the sanitizer checks every access at any level.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DZMU_WERROR=ON -DZMU_BUILD_GUI=OFF -DZMU_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" -j "$(nproc)"

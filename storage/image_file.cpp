@@ -18,7 +18,7 @@ std::string_view catalogListingHeading() {
 std::string catalogListing(const ZoneNames& names) {
     std::string listing(kListingHeading);
     for (int row = 1; row <= kZoneCount; ++row) {
-        char number[8];
+        char number[12];  // room for any int, so that no compiler doubts it
         std::snprintf(number, sizeof number, "%2d", row);
         listing += "Zone - ";
         listing += number;

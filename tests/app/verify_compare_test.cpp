@@ -78,8 +78,7 @@ void VerifyCompareTest::aWrongByteStoredIsAFailedWriteNamingItsBlockAndFrame() {
     w.btnKwr->click();
     waitUntilIdle(w);
 
-    QCOMPARE(w.memoLines().back(),
-             verifyFailedLine("zone 110: blocks 2; frames 130"));
+    QCOMPARE(w.memoLines().back(), verifyFailedLine("zone 110: blocks 2; frames 130"));
     const std::vector<std::string> lines = w.memoLines();
     QVERIFY(std::find(lines.begin(), lines.end(), kOk) == lines.end());
     QCOMPARE(f.dialogs.messages().size(), std::size_t{1});

@@ -18,11 +18,14 @@ struct WideCase {
 };
 
 TEST(WinUtf8, ConvertsBothWays) {
+    // The wide texts have their lengths from the literals (""s): GCC 12 wrongly warns
+    // (array-bounds) about a wide string made from a short pointer.
+    using namespace std::string_literals;
     const WideCase cases[] = {
-        {"Empty", "", L""},
-        {"Ascii", "COM1 \\\\?\\hid", L"COM1 \\\\?\\hid"},
-        {"Cyrillic", "\xD0\x92\xD0\x90\xD0\x9B", L"\x0412\x0410\x041B"},
-        {"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"},
+        {"Empty", "", L""s},
+        {"Ascii", "COM1 \\\\?\\hid", L"COM1 \\\\?\\hid"s},
+        {"Cyrillic", "\xD0\x92\xD0\x90\xD0\x9B", L"\x0412\x0410\x041B"s},
+        {"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", L"\xD83D\xDE00"s},
     };
     for (const WideCase& c : cases) {
         SCOPED_TRACE(c.name);
