@@ -22,7 +22,7 @@ export WINEPREFIX=$folder.prefix
 cleanup() {
   WINEPREFIX=$folder.prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k \
     2>/dev/null || true
-  rm -rf "$folder" "$folder.prefix" "$folder.prefix.lock" "$folder.demo.log"
+  rm -rf "$folder" "$folder.prefix" "$folder.prefix.lock" "$folder.demo.log" "$folder.install.log"
 }
 trap cleanup EXIT
 # Wine would copy Start-menu entries and file associations to the Linux desktop: not from a test.
@@ -45,9 +45,22 @@ menu_entries() {
 registry_value() { wine_run reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZMU'
 
+# The prefix is made and booted before the installer runs.
+wine_run cmd /c exit >/dev/null 2>&1 || true
 # /D must come last and unquoted, as NSIS wants it.
-# NSIS asks for the free space on Z:, which wine answers with a warning: not a failure.
-wine_run "$installer" /S "/D=$windows_folder" 2>/dev/null || fail "the installer ended with $?"
+# NSIS asks for the free space on Z:, which wine answers with a warning: not a failure. Status 53
+# (bad network path) is wine's, not the installer's: seen once in a fresh prefix,
+# when wine could not yet map the installer's path; that one is tried once more.
+run_installer() { wine_run "$installer" /S "/D=$windows_folder" 2>"$folder.install.log"; }
+status=0
+run_installer || status=$?
+if [[ $status -eq 53 ]]; then
+  echo "check-windows-installer: wine could not start the installer (53); trying once more"
+  status=0
+  run_installer || status=$?
+fi
+[[ $status -eq 0 ]] || fail "the installer ended with $status: $(tail -n 20 "$folder.install.log")"
+rm -f "$folder.install.log"
 
 for file in zmu.exe zmu-demo.exe bin/zmutool.exe Uninstall.exe Qt6Core.dll Qt6Gui.dll \
   Qt6Widgets.dll Qt6Concurrent.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
