@@ -20,4 +20,8 @@ cmake --build "$build" -j "$(nproc)"
 # No suppressions: every report is a fault to fix. Leaks are checked at every test program's exit.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The whole-cassette fault matrix takes every 499th exchange here instead of every 97th (still every
+# exchange of the first and last blocks and the catalog): the sanitizers make each run many times
+# slower, and the test command's native run takes the denser sample.
+export ZMU_FAULT_MATRIX_STRIDE=${ZMU_FAULT_MATRIX_STRIDE:-499}
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$(nproc)" "$@"

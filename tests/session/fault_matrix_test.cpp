@@ -9,8 +9,9 @@
 //
 // The whole-cassette commands make 14,000 to 22,000 exchanges each. The tests named Sample run
 // every exchange of their first and last zone block and of the catalog, and every 97th exchange
-// in between (ZMU_FAULT_MATRIX_SEED shifts which); the tests named Full run every exchange, and
-// only when ZMU_FAULT_MATRIX=full is set (the fault-matrix-full label).
+// in between (ZMU_FAULT_MATRIX_SEED shifts which, ZMU_FAULT_MATRIX_STRIDE changes the 97); the
+// tests named Full run every exchange, and only when ZMU_FAULT_MATRIX=full is set (the
+// fault-matrix-full label).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -513,6 +514,14 @@ int seedFromEnvironment() {
     return seed == nullptr ? 0 : std::atoi(seed);
 }
 
+// Every 97th exchange between the first and last zone blocks, or every Nth with
+// ZMU_FAULT_MATRIX_STRIDE=N: the sanitizer build, many times slower, takes a sparser sample.
+int strideFromEnvironment() {
+    const char* stride = std::getenv("ZMU_FAULT_MATRIX_STRIDE");
+    const int n = stride == nullptr ? 0 : std::atoi(stride);
+    return n > 0 ? n : 97;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(FaultMatrix, EveryExchange) {
@@ -527,8 +536,10 @@ class FaultMatrixSample : public ::testing::TestWithParam<MatrixCase> {};
 TEST_P(FaultMatrixSample, FirstAndLastBlocksCatalogAndEvery97thExchange) {
     const std::unique_ptr<MatrixCommand> command = makeCommand(GetParam().command);
     const int seed = seedFromEnvironment();
-    SCOPED_TRACE("ZMU_FAULT_MATRIX_SEED=" + std::to_string(seed));
-    runFaultMatrix(*command, GetParam().fault, Coverage{false, 97, seed});
+    const int stride = strideFromEnvironment();
+    SCOPED_TRACE("ZMU_FAULT_MATRIX_SEED=" + std::to_string(seed) +
+                 " ZMU_FAULT_MATRIX_STRIDE=" + std::to_string(stride));
+    runFaultMatrix(*command, GetParam().fault, Coverage{false, stride, seed});
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeCassette, FaultMatrixSample,
