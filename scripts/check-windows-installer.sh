@@ -49,8 +49,8 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZMU'
 wine_run cmd /c exit >/dev/null 2>&1 || true
 # /D must come last and unquoted, as NSIS wants it.
 # NSIS asks for the free space on Z:, which wine answers with a warning: not a failure. Status 53
-# (bad network path) is wine's, not the installer's: seen once in a fresh prefix,
-# when wine could not yet map the installer's path; that one is tried once more.
+# (bad network path) is wine's, not the installer's: seen once in a fresh prefix, when wine could
+# not yet map the installer's path; that one is tried once more.
 run_installer() { wine_run "$installer" /S "/D=$windows_folder" 2>"$folder.install.log"; }
 status=0
 run_installer || status=$?
